@@ -1,0 +1,134 @@
+#include "link/Communication.h"
+
+#include "link/Delay.h"
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace quorvel {
+
+std::string HexByte(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(value));
+    return text;
+}
+
+Communication::Communication(FrmComm& comm, Runtime& runtime, ProgramValues& values, const ScanState& scan)
+    : m_comm(comm), m_runtime(runtime), m_values(values), m_scan(scan) {}
+
+void Communication::SendFrame(std::int16_t FrameLength, std::int16_t ReplyLength) {
+    if (FrameLength <= 0)
+        return;
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(FrameLength), 0);
+    SerialPort& port = m_comm.Port();
+    port.SetSThreshold(FrameLength);
+    port.SetRThreshold(ReplyLength);
+
+    // A list left over from an earlier exchange must never pass the sync test of this one.
+    ReplyList& replies = m_comm.ReplyBytes;
+    if (replies.Exists() && replies.UpperBound() >= 1)
+        replies.SetElement(1, 0);
+
+    frame[0] = SyncByte;
+    if (frame.size() > 1)
+        frame[1] = CommandByte;
+
+    // While "Scan" is off the register block is left alone: reads of it are not sent. Writes are,
+    // and so are reads of RAM, flash and the ROM ID.
+    const int address = FrameParams[1];
+    if (!m_scan.ScanChecked() && CommandByte != CommandWrite && address >= ChipAddress::RegisterFirst &&
+        address <= ChipAddress::RegisterLast)
+        return;
+
+    for (std::size_t k = 2; k < frame.size() && k <= 6; ++k)
+        frame[k] = static_cast<std::uint8_t>(FrameParams[k - 1]);
+
+    // A failure to transmit (closed or vanished port) is not reported here: the exchange then
+    // simply gets no reply.
+    if (m_values.CommOk)
+        port.Output(frame);
+}
+
+std::int16_t Communication::Exchange() {
+    SendFrame(5, 5);
+    m_comm.AwaitingReply = true;
+    m_runtime.ProcessPending();
+    Delay(m_runtime, m_values.CommDelay);
+    const ReplyList& replies = m_comm.ReplyBytes;
+    if (!replies.Exists() || replies.Empty())
+        return ResultCode::NoReply;
+    return replies.Element(1) != SyncByte ? ResultCode::SyncLost : ResultCode::InSync;
+}
+
+std::int16_t Communication::ReadByte(int address, int& value) {
+    m_comm.ReplyBytes.Clear();
+    CommandByte = CommandRead;
+    FrameParams[1] = address;
+    const std::int16_t result = Exchange();
+    if (result == ResultCode::NoReply)
+        return result;
+    const ReplyList& replies = m_comm.ReplyBytes;
+    // A reply too short to hold the value byte cannot be trusted either way.
+    if (replies.UpperBound() < 4)
+        return ResultCode::SyncLost;
+    value = replies.Element(4);
+    return result;
+}
+
+std::int16_t Communication::WriteByte(int address, int value) {
+    CommandByte = CommandWrite;
+    FrameParams[1] = address;
+    FrameParams[2] = value;
+    return Exchange();
+}
+
+std::int16_t Communication::SendCommandR() {
+    CommandByte = CommandR;
+    FrameParams[1] = 0;
+    FrameParams[2] = 0;
+    return Exchange();
+}
+
+std::int16_t Communication::ReadWord(int address, int& high, int& low, int& word) {
+    // A byte that got no reply stays empty: it counts as 0, differs from any byte received and
+    // equals another empty byte.
+    auto read = [this](int at, std::int16_t& result) {
+        int value = 0;
+        result = ReadByte(at, value);
+        return result == ResultCode::NoReply ? std::optional<int>{} : std::optional<int>{value};
+    };
+    std::int16_t result = ResultCode::InSync;
+    const std::optional<int> firstHigh = read(address + 1, result);
+    std::optional<int> lowByte = read(address, result);
+    const std::optional<int> secondHigh = read(address + 1, result);
+    if (secondHigh != firstHigh)
+        lowByte = read(address, result);
+    high = secondHigh.value_or(0);
+    low = lowByte.value_or(0);
+    word = low + 256 * high;
+    return result;
+}
+
+std::int16_t Communication::ReadByteRange(int start, int count, std::string& text) {
+    std::int16_t result = ResultCode::InSync;
+    int value = 0;
+    for (int address = start; address < start + count; ++address) {
+        result = ReadByte(address, value);
+        text += HexByte(value);
+        text += address == start + 15 ? '\r' : '\t';
+    }
+    return result;
+}
+
+std::string Communication::ReadIDRom() {
+    std::string text;
+    int value = 0;
+    for (int address = ChipAddress::RomIdFirst; address <= ChipAddress::RomIdLast; ++address) {
+        ReadByte(address, value);
+        text += HexByte(value) + " ";
+    }
+    return text;
+}
+
+} // namespace quorvel

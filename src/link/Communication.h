@@ -1,0 +1,78 @@
+#pragma once
+
+#include "link/FrmComm.h"
+#include "link/PollingControl.h"
+#include "link/ProgramValues.h"
+#include "platform/Runtime.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace quorvel {
+
+// Result codes of every chip access.
+namespace ResultCode {
+constexpr std::int16_t InSync = 0;    // a reply came and its first byte is the sync byte
+constexpr std::int16_t SyncLost = 1;  // a reply came but its first byte is not the sync byte
+constexpr std::int16_t NoReply = 98;  // nothing came within the reply wait
+} // namespace ResultCode
+
+// Chip address map.
+namespace ChipAddress {
+constexpr int RamFirst = 0x00;
+constexpr int FlashPage1 = 0x20;
+constexpr int FlashPage2 = 0x40;
+constexpr int RegisterFirst = 0x60;
+constexpr int RegisterLast = 0x77;
+constexpr int Control = 0x62;
+constexpr int FlashData = 0x6F;
+constexpr int FlashAddress = 0x70;
+constexpr int RomIdFirst = 0x78;
+constexpr int RomIdLast = 0x7F;
+constexpr int GainTrim = 0x79;
+} // namespace ChipAddress
+
+// Two upper-case hex digits of a byte ("0A", "FF").
+std::string HexByte(int value);
+
+// Every chip access is one exchange with the interface board: a five-byte frame, a fixed wait,
+// and a judgement of the bytes that arrived meanwhile.
+class Communication {
+public:
+    static constexpr std::uint8_t SyncByte = 0xAA;
+    static constexpr std::uint8_t CommandRead = 0x50;  // 'P'
+    static constexpr std::uint8_t CommandWrite = 0x51; // 'Q'
+    static constexpr std::uint8_t CommandR = 0x52;     // 'R'
+
+    Communication(FrmComm& comm, Runtime& runtime, ProgramValues& values, const ScanState& scan);
+
+    void SendFrame(std::int16_t FrameLength, std::int16_t ReplyLength);
+    // `value` is left as it was when nothing came back.
+    std::int16_t ReadByte(int address, int& value);
+    std::int16_t WriteByte(int address, int value);
+    std::int16_t SendCommandR();
+    // A 16-bit pair, low byte at `address`: high, low, high again, and the low byte once more when
+    // the two high reads disagree (the counter carried between them).
+    std::int16_t ReadWord(int address, int& high, int& low, int& word);
+    // Appends count bytes as hex pairs, each followed by a tab, except the sixteenth, which is
+    // followed by a carriage return (the grids paste tab = next column, return = next row).
+    std::int16_t ReadByteRange(int start, int count, std::string& text);
+    // The eight ROM ID bytes as hex pairs, each followed by a blank, lowest address first.
+    std::string ReadIDRom();
+
+    std::uint8_t CommandByte = 0;
+    // Parameter slots 1..5 (index 0 unused). Slots keep what the last operation left in them, so a
+    // read carries the value of the most recent write in slot 2.
+    std::array<int, 6> FrameParams{};
+
+private:
+    std::int16_t Exchange();
+
+    FrmComm& m_comm;
+    Runtime& m_runtime;
+    ProgramValues& m_values;
+    const ScanState& m_scan;
+};
+
+} // namespace quorvel

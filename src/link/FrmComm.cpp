@@ -1,0 +1,70 @@
+#include "link/FrmComm.h"
+
+#include "link/Delay.h"
+
+namespace quorvel {
+
+namespace {
+constexpr float PortSettleSeconds = 0.5f;
+}
+
+FrmComm::FrmComm(SerialPort& port, Runtime& runtime, Dialogs& dialogs, std::string applicationTitle)
+    : m_port(port), m_runtime(runtime), m_dialogs(dialogs), m_applicationTitle(std::move(applicationTitle)) {
+    m_port.SetOnComm([this] { OnComm(); });
+}
+
+FrmComm::~FrmComm() { m_port.SetOnComm(nullptr); }
+
+std::int32_t FrmComm::ValidateCommPort(std::int16_t& iPort) {
+    std::int32_t lastError = 0;
+    auto step = [&](const PortResult& result) {
+        if (result.Ok())
+            return;
+        Report(result, iPort);
+        lastError = result.number;
+    };
+    // The board needs a moment between closing one port and opening the next.
+    if (m_port.PortOpen()) {
+        Delay(m_runtime, PortSettleSeconds);
+        step(m_port.SetPortOpen(false));
+    }
+    m_port.SetCommPort(iPort);
+    Delay(m_runtime, PortSettleSeconds);
+    step(m_port.SetPortOpen(true));
+    return lastError;
+}
+
+void FrmComm::Report(const PortResult& failure, int portNumber) {
+    const std::string port = std::to_string(portNumber);
+    std::string text;
+    switch (failure.number) {
+    case SerialError::PortInUse:
+        text = "Another Program already has port " + port + " opened." +
+               " Please close the other program first. You may use the Options menu to change the port.";
+        break;
+    case SerialError::PortNotAvailable:
+        text = "Comm Port " + port + " is not available on this computer. You may use the options menu to change the port.";
+        break;
+    case SerialError::PortNotOpen:
+        return;
+    default:
+        text = "Error #: " + std::to_string(failure.number) + "  " + failure.description;
+        break;
+    }
+    m_dialogs.MessageBox(text, m_applicationTitle, MessageButtons::Ok, MessageIcon::None);
+}
+
+void FrmComm::OnComm() {
+    ReplyBytes.Clear();
+    if (m_port.CommEvent() != CommEvents::Receive)
+        return;
+    std::vector<std::uint8_t> bytes = m_port.Input();
+    if (!AwaitingReply) {
+        // Whatever the board said before the program spoke to it is not a reply to anything.
+        m_port.Input();
+        return;
+    }
+    ReplyBytes.Fill(bytes);
+}
+
+} // namespace quorvel

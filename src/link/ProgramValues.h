@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quorvel {
+
+// The program-wide values set at start-up from the settings file and read across the program.
+struct ProgramValues {
+    bool CommOk = true;              // frames leave the PC only while the port opened
+    float CommDelay = 0.07f;         // seconds to wait for each reply
+    std::int16_t CommPortNumber = 1; // serial port in use
+    std::string IniFileName;         // full path of the settings file
+    std::string LogRate = "10";      // logging interval in seconds, as text
+    std::string LogRegisterList;     // names of the logged registers, each padded to 8 and followed by a tab
+    bool PollingSuspended = false;   // the polling tick does nothing while the port is being switched
+    float DesignCapacity = 1650.0f;  // mAh
+    float OperateCurrent = 400.0f;   // mA
+    float SenseResistor = 0.02f;     // ohm
+};
+
+} // namespace quorvel

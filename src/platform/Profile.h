@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The INI profile reader and writer, with the observable behaviour of the classic
+// private-profile functions (settings file and image files share it). Files are handled as bytes.
+namespace quorvel::profile {
+
+// Reads a value, or a list when section or key is null (section names when section is null,
+// key names of the section when key is null). `out` receives exactly the characters the
+// classic function copies into a buffer of `bufferSize` characters, without the terminating NUL
+// of a single value; a list keeps its separating NULs and its final double NUL. The result is the
+// count the classic function returns. A null `defaultValue` counts as "".
+// With a `bufferSize` of 0 nothing is copied and `out` is left as it was.
+std::size_t GetString(const char* section, const char* key, const char* defaultValue, std::string& out,
+                      std::size_t bufferSize, const std::string& fileName);
+
+struct WriteResult {
+    bool ok = true;
+    int errorNumber = 0;     // errno of the failure, 0 when ok
+    std::string description; // the system's description of the failure
+};
+
+// Writes `value` under `key` in `section`. A null value deletes the key, a null key deletes the
+// section. The file is rewritten through a temporary file in the same folder that is renamed over
+// it, so a crash or a full disk never leaves half a file; a read-only file is never replaced.
+// Failures: EACCES for an empty file name or a file without write permission (or without any
+// write bit in its mode), ENOENT for a null section or a missing folder, EILSEQ for a UTF-16
+// file (FF FE), which this writer would corrupt; otherwise the errno of the failing call.
+WriteResult WriteString(const char* section, const char* key, const char* value, const std::string& fileName);
+
+// Checks for callers. Like the classic function, the writer puts whatever it is given into the
+// file, even text that breaks the layout (a value with a line break adds a line of its own); the
+// callers that take names or values from the user check them with these first. A null character
+// counts as unsafe everywhere, because the writer's C strings would cut the text at it.
+
+// No line break and no ']' (it would end the name), no blanks around it.
+bool IsSafeSectionName(std::string_view section);
+// No line break and no '=' (the line is split at the first one), does not start with ';' (a
+// comment) or '[' (a section header), no blanks around it.
+bool IsSafeKeyName(std::string_view key);
+// No line break: the value stays on its own line.
+bool IsSafeValue(std::string_view value);
+// A safe value that also reads back exactly as written: reading trims blanks around a value and
+// removes one pair of matching outer quotes.
+bool ValueReadsBack(std::string_view value);
+
+} // namespace quorvel::profile

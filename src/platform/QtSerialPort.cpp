@@ -1,0 +1,131 @@
+#include "platform/QtSerialPort.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel {
+
+std::string DefaultPortDevice(int portNumber) {
+#ifdef Q_OS_WIN
+    return "COM" + std::to_string(portNumber);
+#else
+    return "/dev/ttyS" + std::to_string(portNumber - 1);
+#endif
+}
+
+QtSerialPort::QtSerialPort(PortDeviceResolver resolver) : m_resolver(std::move(resolver)) {
+    connect(&m_port, &QSerialPort::readyRead, this, &QtSerialPort::OnReadyRead);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &QtSerialPort::OnBytesWritten);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialPort::OnError);
+}
+
+QtSerialPort::~QtSerialPort() {
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+PortResult QtSerialPort::SetPortOpen(bool open) {
+    if (!open) {
+        if (!m_port.isOpen())
+            return {SerialError::PortNotOpen, "Port not open"};
+        m_port.close();
+        return {};
+    }
+    if (m_port.isOpen())
+        return {SerialError::PortInUse, "Port already open"};
+    return Open();
+}
+
+PortResult QtSerialPort::Open() {
+    const std::string device = m_resolver ? m_resolver(m_portNumber) : DefaultPortDevice(m_portNumber);
+    if (device.empty() || m_portNumber < 1)
+        return {SerialError::PortNotAvailable, "No such port"};
+
+    // QSerialPort would happily try to configure a directory or a regular file; tell the user plainly
+    // what the mapping points at instead of failing later with a puzzling line-setting error.
+    struct stat info {};
+    if (::stat(device.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {SerialError::PortNotAvailable, std::strerror(errno)};
+        return {SerialError::Other, device + ": " + std::strerror(errno)};
+    }
+    if (!S_ISCHR(info.st_mode))
+        return {SerialError::Other, device + " is not a serial device"};
+
+    m_port.setPortName(QString::fromStdString(device));
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError error = m_port.error();
+        const std::string text = m_port.errorString().toStdString();
+        m_port.clearError();
+        switch (error) {
+        case QSerialPort::DeviceNotFoundError:
+            return {SerialError::PortNotAvailable, text};
+        case QSerialPort::PermissionError:
+        case QSerialPort::OpenError:
+            return {SerialError::PortInUse, text};
+        default:
+            return {SerialError::Other, text};
+        }
+    }
+    const bool configured = m_port.setBaudRate(QSerialPort::Baud19200) &&
+                            m_port.setDataBits(QSerialPort::Data8) && m_port.setParity(QSerialPort::NoParity) &&
+                            m_port.setStopBits(QSerialPort::OneStop) &&
+                            m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!configured) {
+        const std::string text = m_port.errorString().toStdString();
+        m_port.close();
+        m_port.clearError();
+        return {SerialError::Other, text};
+    }
+    m_port.clear();
+    return {};
+}
+
+PortResult QtSerialPort::Output(const std::vector<std::uint8_t>& bytes) {
+    if (!m_port.isOpen())
+        return {SerialError::PortNotOpen, "Port not open"};
+    const qint64 written = m_port.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    if (written < 0)
+        return {SerialError::Other, m_port.errorString().toStdString()};
+    m_sendArmed = m_sThreshold > 0;
+    return {};
+}
+
+std::vector<std::uint8_t> QtSerialPort::Input() {
+    if (!m_port.isOpen())
+        return {};
+    const QByteArray data = m_port.readAll();
+    return {data.begin(), data.end()};
+}
+
+void QtSerialPort::Raise(int event) {
+    m_commEvent = event;
+    Notify();
+}
+
+void QtSerialPort::OnReadyRead() {
+    // Like the classic control: one receive notification once the buffer holds RThreshold bytes;
+    // fewer bytes stay in the buffer until the rest of the reply arrives.
+    if (m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
+        Raise(CommEvents::Receive);
+}
+
+void QtSerialPort::OnBytesWritten() {
+    if (m_sendArmed && m_port.bytesToWrite() < m_sThreshold) {
+        m_sendArmed = false;
+        Raise(CommEvents::Send);
+    }
+}
+
+void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
+    // A board that is unplugged (or a pseudo-terminal whose other end went away) keeps reporting
+    // errors on every wake-up; close the port so that the program reports lost communication
+    // instead of spinning on a dead descriptor.
+    if (error == QSerialPort::ResourceError && m_port.isOpen())
+        m_port.close();
+}
+
+} // namespace quorvel

@@ -1,0 +1,84 @@
+#include "platform/ScriptedPort.h"
+
+namespace quorvel {
+
+PortResult ScriptedPort::SetPortOpen(bool open) {
+    if (!open) {
+        if (!m_open)
+            return {SerialError::PortNotOpen, "Port not open"};
+        m_open = false;
+        ++m_closeCount;
+        return {};
+    }
+    if (m_open)
+        return {SerialError::PortInUse, "Port already open"};
+    const auto found = m_openResults.find(m_portNumber);
+    if (found != m_openResults.end() && !found->second.Ok())
+        return found->second;
+    m_open = true;
+    m_buffer.clear();
+    m_openedPorts.push_back(m_portNumber);
+    return {};
+}
+
+PortResult ScriptedPort::Output(const Bytes& bytes) {
+    if (!m_open)
+        return {SerialError::PortNotOpen, "Port not open"};
+    m_frames.push_back({m_runtime.NowSeconds(), bytes});
+    if (m_sendNotifications && m_sThreshold > 0) {
+        m_runtime.ScheduleAfter(0.0, [this] {
+            m_commEvent = CommEvents::Send;
+            Notify();
+        });
+    }
+    if (m_responder) {
+        for (auto& piece : m_responder(bytes))
+            DeliverAt(m_runtime.NowSeconds() + piece.afterSeconds, std::move(piece.bytes));
+    }
+    return {};
+}
+
+ScriptedPort::Bytes ScriptedPort::Input() {
+    Bytes taken;
+    taken.swap(m_buffer);
+    return taken;
+}
+
+void ScriptedPort::DeliverAt(double atSeconds, Bytes bytes) {
+    m_runtime.ScheduleAt(atSeconds, [this, bytes = std::move(bytes)] { Receive(bytes); });
+}
+
+void ScriptedPort::Receive(const Bytes& bytes) {
+    if (!m_open)
+        return;
+    m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
+    if (m_notifyBelowThreshold || (m_rThreshold > 0 && static_cast<int>(m_buffer.size()) >= m_rThreshold)) {
+        m_commEvent = CommEvents::Receive;
+        Notify();
+    }
+}
+
+ScriptedPort::Responder ScriptedPort::Board(std::vector<std::uint8_t>& memory, double replyAfterSeconds) {
+    memory.resize(256);
+    return [&memory, replyAfterSeconds](const Bytes& frame) -> std::vector<ReplyPiece> {
+        if (frame.size() < 5 || frame[0] != 0xAA)
+            return {};
+        std::uint8_t value = 0;
+        switch (frame[1]) {
+        case 'P':
+            value = memory[frame[2]];
+            break;
+        case 'Q':
+            memory[frame[2]] = frame[3];
+            value = frame[3];
+            break;
+        case 'R':
+            break;
+        default:
+            return {};
+        }
+        return {{replyAfterSeconds, {0xAA, frame[1], frame[2], value, 0x00}}};
+    };
+}
+
+} // namespace quorvel

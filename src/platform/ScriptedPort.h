@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/SerialPort.h"
+#include "platform/VirtualRuntime.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace quorvel {
+
+// A serial port for tests on the virtual clock: it records every frame with the virtual time it
+// left, and delivers the replies a test chooses, at the times it chooses, in pieces if asked.
+class ScriptedPort final : public SerialPort {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+    struct SentFrame {
+        double atSeconds;
+        Bytes bytes;
+    };
+    struct ReplyPiece {
+        double afterSeconds; // counted from the moment the frame was sent
+        Bytes bytes;
+    };
+    // Decides the reply to each frame (an empty list: no reply).
+    using Responder = std::function<std::vector<ReplyPiece>(const Bytes& frame)>;
+
+    explicit ScriptedPort(VirtualRuntime& runtime) : m_runtime(runtime) {}
+
+    void SetCommPort(int portNumber) override { m_portNumber = portNumber; }
+    int CommPort() const override { return m_portNumber; }
+    bool PortOpen() const override { return m_open; }
+    PortResult SetPortOpen(bool open) override;
+    void SetRThreshold(int bytes) override { m_rThreshold = bytes; }
+    void SetSThreshold(int bytes) override { m_sThreshold = bytes; }
+    PortResult Output(const Bytes& bytes) override;
+    Bytes Input() override;
+    int CommEvent() const override { return m_commEvent; }
+
+    // --- scripting ---
+    void SetResponder(Responder responder) { m_responder = std::move(responder); }
+    // The result an open of this port number gives (default: success).
+    void SetOpenResult(int portNumber, PortResult result) { m_openResults[portNumber] = std::move(result); }
+    // Bytes that arrive from the line at a virtual time, whatever was sent.
+    void DeliverAt(double atSeconds, Bytes bytes);
+    // Raise the send notification after each frame, as the classic control does with SThreshold set.
+    void SetSendNotifications(bool on) { m_sendNotifications = on; }
+    // Raise a receive notification for every arrival, even below RThreshold (a serial layer that
+    // reports early); lets tests reach the reply lists that are too short to hold a value.
+    void SetNotifyBelowThreshold(bool on) { m_notifyBelowThreshold = on; }
+    // The board goes away: the port reports itself closed from now on.
+    void Vanish() { m_open = false; }
+
+    const std::vector<SentFrame>& Frames() const { return m_frames; }
+    void ClearFrames() { m_frames.clear(); }
+    std::vector<int> OpenedPorts() const { return m_openedPorts; }
+    int CloseCount() const { return m_closeCount; }
+
+    // A responder that answers like the board, from a 256-byte memory: 'P' reads, 'Q' writes, 'R'.
+    static Responder Board(std::vector<std::uint8_t>& memory, double replyAfterSeconds = 0.01);
+
+private:
+    void Receive(const Bytes& bytes);
+
+    VirtualRuntime& m_runtime;
+    Responder m_responder;
+    std::map<int, PortResult> m_openResults;
+    std::vector<SentFrame> m_frames;
+    std::vector<int> m_openedPorts;
+    Bytes m_buffer;
+    int m_portNumber = 1;
+    int m_rThreshold = 0;
+    int m_sThreshold = 0;
+    int m_commEvent = 0;
+    int m_closeCount = 0;
+    bool m_open = false;
+    bool m_sendNotifications = true;
+    bool m_notifyBelowThreshold = false;
+};
+
+} // namespace quorvel

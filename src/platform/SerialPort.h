@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// The numbers the program shows for serial failures.
+namespace SerialError {
+constexpr int None = 0;
+constexpr int PortNotAvailable = 8002; // no such device
+constexpr int PortInUse = 8005;        // held by another program (locked or exclusive)
+constexpr int PortNotOpen = 8018;      // the operation needs an open port
+constexpr int Other = 8020;            // anything else; the description says what
+} // namespace SerialError
+
+struct PortResult {
+    int number = SerialError::None;
+    std::string description;
+    bool Ok() const { return number == SerialError::None; }
+};
+
+// Kinds of notification (CommEvent).
+namespace CommEvents {
+constexpr int Send = 1;    // fewer than SThreshold bytes wait in the transmit buffer
+constexpr int Receive = 2; // at least RThreshold bytes wait in the receive buffer
+} // namespace CommEvents
+
+// The serial port as the link logic sees it: the operations of the classic
+// communications control, fixed at 19200 baud, 8 data bits, no parity, 1 stop bit, raw bytes.
+// Notifications arrive on the UI thread, only while events are being processed.
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+
+    virtual void SetCommPort(int portNumber) = 0;
+    virtual int CommPort() const = 0;
+    virtual bool PortOpen() const = 0;
+    // Opens (or closes) the port with the current CommPort.
+    virtual PortResult SetPortOpen(bool open) = 0;
+    virtual void SetRThreshold(int bytes) = 0;
+    virtual void SetSThreshold(int bytes) = 0;
+    // Queues the bytes for transmission in order.
+    virtual PortResult Output(const std::vector<std::uint8_t>& bytes) = 0;
+    // Everything waiting in the receive buffer; empties it.
+    virtual std::vector<std::uint8_t> Input() = 0;
+    // Kind of the notification being delivered (CommEvents).
+    virtual int CommEvent() const = 0;
+
+    void SetOnComm(std::function<void()> handler) { m_onComm = std::move(handler); }
+
+protected:
+    void Notify() {
+        if (m_onComm)
+            m_onComm();
+    }
+
+private:
+    std::function<void()> m_onComm;
+};
+
+} // namespace quorvel
