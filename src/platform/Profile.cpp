@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -19,7 +18,7 @@ constexpr std::size_t MaxFileBytes = std::size_t{256} << 20;
 constexpr std::string_view LineBreak = "\r\n";
 
 // Space, tab and vertical tab are blanks in profile files. Form feed and Ctrl-Z are counted as
-// well (a choice: harmless for our files, and what the other known implementation does).
+// well (a choice: unconfirmed for the classic functions, and harmless for our files).
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
 }
@@ -90,10 +89,10 @@ public:
             ++breakAt;
         line.textEnd = breakAt;
         line.end = breakAt;
-        if (breakAt < m_text.size())
-            line.end +=
-                (m_text[breakAt] == '\r' && breakAt + 1 < m_text.size() && m_text[breakAt + 1] == '\n') ? 2
-                                                                                                        : 1;
+        if (breakAt < m_text.size()) {
+            bool crLf = m_text[breakAt] == '\r' && breakAt + 1 < m_text.size() && m_text[breakAt + 1] == '\n';
+            line.end += crLf ? 2 : 1;
+        }
         m_position = line.end;
         Classify(line);
         return true;

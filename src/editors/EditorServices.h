@@ -1,0 +1,29 @@
+#pragma once
+
+#include "link/Communication.h"
+#include "link/PollingControl.h"
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+
+#include <string>
+
+namespace quorvel {
+
+// What the flash and RAM editors need from the rest of the program.
+struct EditorServices {
+    Runtime& runtime;
+    Communication& link;
+    Dialogs& dialogs;
+    PollingControl& polling;
+    std::string applicationTitle;
+};
+
+// Cell texts of an editor grid by (row, column), for the image files.
+class CellGrid {
+public:
+    virtual ~CellGrid() = default;
+    virtual std::string CellText(int row, int column) const = 0;
+    virtual void SetCellText(int row, int column, const std::string& text) = 0;
+};
+
+} // namespace quorvel

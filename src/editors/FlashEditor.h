@@ -1,0 +1,32 @@
+#pragma once
+
+#include "editors/EditorServices.h"
+#include "platform/Twips.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QWidget;
+
+namespace quorvel {
+
+// The Flash page: flash pages 1 and 2 in the grid `ggg`, read, edited in place and programmed.
+class FlashEditor final : public QObject, public CellGrid {
+public:
+    FlashEditor(EditorServices services, QWidget* picFlash, const Twips& twips);
+    ~FlashEditor() override;
+
+    void InitFlashGrid();
+    // "Write Flash" becomes usable once an image was opened or saved.
+    void EnableWriteFlash();
+
+    std::string CellText(int row, int column) const override;
+    void SetCellText(int row, int column, const std::string& text) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace quorvel

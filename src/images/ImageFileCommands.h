@@ -1,0 +1,34 @@
+#pragma once
+
+#include "editors/EditorServices.h"
+#include "editors/FlashEditor.h"
+#include "editors/RamEditor.h"
+#include "link/PollingControl.h"
+#include "platform/Dialogs.h"
+
+#include <functional>
+#include <string>
+
+namespace quorvel {
+
+// The four File menu commands that keep the flash and RAM grids in image files.
+class ImageFileCommands {
+public:
+    ImageFileCommands(Dialogs& dialogs, PollingControl& polling, FlashEditor& flash, RamEditor& ram,
+                      std::string applicationTitle, std::function<void(bool busy)> setBusyPointer);
+
+    void OpenFlashFile();
+    void SaveFlashFile();
+    void OpenRamFile();
+    void SaveRamFile();
+
+private:
+    Dialogs& m_dialogs;
+    PollingControl& m_polling;
+    FlashEditor& m_flash;
+    RamEditor& m_ram;
+    std::string m_applicationTitle;
+    std::function<void(bool)> m_setBusyPointer;
+};
+
+} // namespace quorvel

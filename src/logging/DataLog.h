@@ -1,0 +1,50 @@
+#pragma once
+
+#include "link/PollingControl.h"
+#include "link/ProgramValues.h"
+#include "monitor/MonitorState.h"
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace quorvel {
+
+// What the data log needs from the rest of the program.
+struct LogServices {
+    Runtime& runtime;
+    Dialogs& dialogs;
+    ProgramValues& values;
+    const MonitorState& state;
+    PollingControl& polling;
+    std::string applicationTitle;
+    std::function<std::string()> romIdText;                         // caption of lblRomId
+    std::function<void(const std::string&)> setWindowCaption;       // main window caption
+    std::function<void(const std::string&)> setLogMenuCaption;      // caption of mnuLog
+};
+
+// The data log: started and closed from the File menu, one sample line per tick of tmrLogging.
+class DataLog {
+public:
+    explicit DataLog(LogServices services);
+    ~DataLog();
+
+    // "Start Data &Log" / "&Close Data Log".
+    void MnuLogClick();
+    bool Logging() const;
+    // The program is ending: close an open log with everything written.
+    void EndOfProgram();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Opens the "Logging Options" dialog (modal) over `parent`.
+void ShowLogOptions(ProgramValues& values, QWidget* parent);
+
+} // namespace quorvel

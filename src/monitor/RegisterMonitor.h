@@ -1,0 +1,63 @@
+#pragma once
+
+#include "link/Communication.h"
+#include "link/PollingControl.h"
+#include "link/ProgramValues.h"
+#include "monitor/MonitorState.h"
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+#include "platform/Twips.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace quorvel {
+
+// What the register page needs from the rest of the program.
+struct MonitorServices {
+    Runtime& runtime;
+    Communication& link;
+    Dialogs& dialogs;
+    ProgramValues& values;
+    std::string applicationTitle;
+    // Text of the first status-bar panel (the state of the link).
+    std::function<void(const std::string&)> setStatusText;
+};
+
+// The register page and everything that belongs to it: the register grid `g` with the bit boxes,
+// toggles, WOE list and clear buttons laid over it (on picRegisters); the readings on the main
+// window's surface (battery symbol, voltages with their blocker panels, meters, charge direction,
+// temperature); "Sleep" and "Scan"; and Timer1 with the polling cycle.
+class RegisterMonitor final : public QObject, public PollingControl {
+public:
+    // `form` is the main window's surface (client area), `picRegisters` the register page panel.
+    RegisterMonitor(MonitorServices services, QWidget* form, QWidget* picRegisters, const Twips& twips);
+    ~RegisterMonitor() override;
+
+    // Builds the grid and then lays the non-grid controls over it (once, at start-up).
+    void InitRegisterGrid();
+    // The light-yellow blocker panels behind the voltage readings (shown at start-up, never hidden).
+    void ShowBlockers();
+    // The start-up layout of this page's pieces on the main window: value labels without border,
+    // battery shapes at 5620,985 twips.
+    void ApplyStartupLayout();
+    // "Scan", its label and "Sleep" are shown on the register page only.
+    void SetScanControlsVisible(bool visible);
+
+    bool ScanChecked() const override;
+    void SetScanChecked(bool checked) override;
+    Timer& Timer1() override;
+
+    const MonitorState& State() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace quorvel
