@@ -90,7 +90,15 @@ PortResult QtSerialPort::Output(const std::vector<std::uint8_t>& bytes) {
     const qint64 written = m_port.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     if (written < 0)
         return {SerialError::Other, m_port.errorString().toStdString()};
+    // Hand the frame to the driver now and raise the send notification before anything else can
+    // happen: raised later from the event loop, it could arrive after the board's reply and empty
+    // the reply list under the exchange that is waiting for it.
+    m_port.flush();
     m_sendArmed = m_sThreshold > 0;
+    if (m_sendArmed && m_port.bytesToWrite() < m_sThreshold) {
+        m_sendArmed = false;
+        Raise(CommEvents::Send);
+    }
     return {};
 }
 
