@@ -1,0 +1,124 @@
+#include "Options.h"
+
+#include <charconv>
+#include <functional>
+#include <limits>
+#include <map>
+
+namespace quorvel::sim {
+
+namespace {
+
+// Beyond this a wake-up would have to simulate hours of chip time at once.
+constexpr double kMaxSpeed = 10000.0;
+
+template <typename Number> bool ParseNumber(const std::string& text, Number& out) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    auto [end, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && end == last;
+}
+
+bool ParseCount(const std::string& text, int& out) {
+    return ParseNumber(text, out) && out >= 0;
+}
+
+} // namespace
+
+std::optional<SimOptions> ParseOptions(std::span<const std::string> args, std::string& error) {
+    SimOptions options;
+    using Setter = std::function<bool(const std::string&)>;
+    const std::map<std::string, Setter> valued{
+        {"--link",
+         [&](const std::string& v) {
+             options.linkPath = v;
+             return !v.empty();
+         }},
+        {"--state",
+         [&](const std::string& v) {
+             options.statePath = v;
+             return !v.empty();
+         }},
+        {"--speed",
+         [&](const std::string& v) {
+             return ParseNumber(v, options.speed) && options.speed > 0.0 && options.speed <= kMaxSpeed;
+         }},
+        {"--seed", [&](const std::string& v) { return ParseNumber(v, options.seed); }},
+        {"--drop-every", [&](const std::string& v) { return ParseCount(v, options.faults.dropEvery); }},
+        {"--drop-rate",
+         [&](const std::string& v) {
+             return ParseNumber(v, options.faults.dropRate) && options.faults.dropRate >= 0.0 &&
+                    options.faults.dropRate <= 1.0;
+         }},
+        {"--corrupt-sync-every",
+         [&](const std::string& v) { return ParseCount(v, options.faults.corruptSyncEvery); }},
+        {"--delay-ms", [&](const std::string& v) { return ParseCount(v, options.faults.delayMilliseconds); }},
+        {"--split-gap-ms",
+         [&](const std::string& v) { return ParseCount(v, options.faults.splitGapMilliseconds); }},
+        {"--noise-every", [&](const std::string& v) { return ParseCount(v, options.faults.noiseEvery); }},
+        {"--vanish-after-frames",
+         [&](const std::string& v) { return ParseCount(v, options.faults.vanishAfterFrames); }},
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            continue;
+        }
+        std::optional<std::string> value;
+        if (const auto equals = name.find('='); equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        const auto setter = valued.find(name);
+        if (setter == valued.end()) {
+            error = "unknown option " + name;
+            return std::nullopt;
+        }
+        if (!value) {
+            if (i + 1 >= args.size()) {
+                error = name + " needs a value";
+                return std::nullopt;
+            }
+            value = args[++i];
+        }
+        if (!setter->second(*value)) {
+            error = "invalid value for " + name + ": " + *value;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::string HelpText() {
+    return R"(Usage: quorvel-sim [options]
+
+Simulated serial interface board with a Quorvel battery monitor chip behind it. Opens a
+pseudo-terminal, prints its device path as the first line of standard output and answers
+the board's five-byte command frames ('P' read, 'Q' write, 'R' bus reset) on it.
+Ends on SIGINT or SIGTERM.
+
+Options:
+  --link PATH               make PATH a symbolic link to the device (a symlink already there
+                            is replaced; the link is removed again on exit)
+  --state FILE              load RAM and flash pages 0-2 from FILE if it exists; save them
+                            there on exit and after every flash programming or transfer
+  --speed FACTOR            simulated seconds per real second (default 1, at most 10000);
+                            e.g. 120 makes an hour of charging pass in 30 seconds
+  --seed N                  seed for reading noise and random faults (default 1)
+  --help                    show this text
+
+Fault injection ("every N" hits frame N, 2N, 3N, ...; 0 turns a fault off):
+  --drop-every N            send no reply to every Nth frame (the frame is still carried out)
+  --drop-rate P             send no reply with probability P (0..1), from the seeded generator
+  --corrupt-sync-every N    send 0x55 instead of the sync byte 0xAA in every Nth reply
+  --delay-ms N              send each reply N ms after its frame arrived
+  --split-gap-ms N          send each reply in two-byte pieces, N ms apart
+  --noise-every N           send one to three noise bytes (never 0xAA) before every Nth reply
+  --vanish-after-frames N   after answering N frames, disappear like an unplugged board:
+                            close the device, remove the link and exit
+)";
+}
+
+} // namespace quorvel::sim

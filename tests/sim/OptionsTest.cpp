@@ -1,0 +1,79 @@
+#include "Options.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvel::sim::test {
+namespace {
+
+std::optional<SimOptions> Parse(std::vector<std::string> args, std::string* errorOut = nullptr) {
+    std::string error;
+    auto options = ParseOptions(args, error);
+    if (errorOut)
+        *errorOut = error;
+    return options;
+}
+
+TEST(Options, DefaultsServeACleanBoardAtRealTime) {
+    const auto options = Parse({});
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->speed, 1.0);
+    EXPECT_EQ(options->seed, 1u);
+    EXPECT_TRUE(options->linkPath.empty());
+    EXPECT_TRUE(options->statePath.empty());
+    EXPECT_EQ(options->faults, FaultOptions{});
+    EXPECT_FALSE(options->help);
+}
+
+TEST(Options, EveryOptionCombinesInEitherSpelling) {
+    const auto options =
+        Parse({"--link", "/tmp/port", "--state=/tmp/s", "--speed", "120", "--seed=9", "--drop-every", "4",
+               "--drop-rate=0.5", "--corrupt-sync-every", "3", "--delay-ms=20", "--split-gap-ms", "7",
+               "--noise-every=5", "--vanish-after-frames", "11"});
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->linkPath, "/tmp/port");
+    EXPECT_EQ(options->statePath, "/tmp/s");
+    EXPECT_EQ(options->speed, 120.0);
+    EXPECT_EQ(options->seed, 9u);
+    EXPECT_EQ(options->faults, (FaultOptions{.dropEvery = 4,
+                                             .dropRate = 0.5,
+                                             .corruptSyncEvery = 3,
+                                             .delayMilliseconds = 20,
+                                             .splitGapMilliseconds = 7,
+                                             .noiseEvery = 5,
+                                             .vanishAfterFrames = 11}));
+}
+
+class BadArguments : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(BadArguments, AreRejectedWithAReason) {
+    std::string error;
+    EXPECT_FALSE(Parse(GetParam(), &error));
+    EXPECT_FALSE(error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadArguments,
+    ::testing::Values(std::vector<std::string>{"--speed", "0"}, std::vector<std::string>{"--speed", "fast"},
+                      std::vector<std::string>{"--drop-rate", "1.5"},
+                      std::vector<std::string>{"--drop-every", "-1"},
+                      std::vector<std::string>{"--delay-ms", "10ms"},
+                      std::vector<std::string>{"--seed", "-3"}, std::vector<std::string>{"--link"},
+                      std::vector<std::string>{"--link="}, std::vector<std::string>{"--bogus"},
+                      std::vector<std::string>{"/dev/ttyS0"}));
+
+TEST(Options, HelpDocumentsEveryOption) {
+    const auto options = Parse({"--help"});
+    ASSERT_TRUE(options);
+    EXPECT_TRUE(options->help);
+    const std::string help = HelpText();
+    for (const char* name :
+         {"--link", "--state", "--speed", "--seed", "--help", "--drop-every", "--drop-rate",
+          "--corrupt-sync-every", "--delay-ms", "--split-gap-ms", "--noise-every", "--vanish-after-frames"}) {
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+        EXPECT_TRUE(name == std::string("--help") || Parse({name, "1"}))
+            << name << " is documented but not parsed";
+    }
+}
+
+} // namespace
+} // namespace quorvel::sim::test
