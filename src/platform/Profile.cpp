@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -464,18 +465,11 @@ std::size_t GetString(const char* section, const char* key, const char* defaultV
     return CopyValue(fallback, bufferSize, out);
 }
 
-WriteResult WriteString(const char* section, const char* key, const char* value,
-                        const std::string& fileName) {
-    if (fileName.empty())
-        return Failure(EACCES);
-    if (section == nullptr) {
-        // All three null asks to flush a cache; there is none, so that succeeds. A null section
-        // with anything else fails and creates nothing.
-        if (key == nullptr && value == nullptr)
-            return {};
-        return Failure(ENOENT);
-    }
+namespace {
 
+// Reads the file (through a symbolic link, its target), lets `edit` turn its content into the new
+// content and replaces the file with that, all or nothing. A missing file counts as empty.
+WriteResult Rewrite(const std::string& fileName, const std::function<std::string(const std::string&)>& edit) {
     // Through a symbolic link the target is rewritten; renaming over the link would replace it.
     std::string path = fileName;
     struct stat linkStatus {};
@@ -505,14 +499,7 @@ WriteResult WriteString(const char* section, const char* key, const char* value,
             return Failure(EILSEQ);
     }
 
-    std::string_view sectionName = TrimSpaces(section);
-    std::string updated;
-    if (key == nullptr)
-        updated = DeleteSection(content, sectionName);
-    else if (value == nullptr)
-        updated = DeleteKey(content, sectionName, TrimSpaces(key));
-    else
-        updated = SetKey(content, sectionName, TrimSpaces(key), value);
+    std::string updated = edit(content);
 
     // Nothing to change leaves the file alone. A delete in a missing file still creates it, empty.
     if (exists && updated == content)
@@ -521,6 +508,42 @@ WriteResult WriteString(const char* section, const char* key, const char* value,
     if (error != 0)
         return Failure(error);
     return {};
+}
+
+} // namespace
+
+WriteResult WriteString(const char* section, const char* key, const char* value,
+                        const std::string& fileName) {
+    if (fileName.empty())
+        return Failure(EACCES);
+    if (section == nullptr) {
+        // All three null asks to flush a cache; there is none, so that succeeds. A null section
+        // with anything else fails and creates nothing.
+        if (key == nullptr && value == nullptr)
+            return {};
+        return Failure(ENOENT);
+    }
+    return Rewrite(fileName, [&](const std::string& content) {
+        std::string_view sectionName = TrimSpaces(section);
+        if (key == nullptr)
+            return DeleteSection(content, sectionName);
+        if (value == nullptr)
+            return DeleteKey(content, sectionName, TrimSpaces(key));
+        return SetKey(content, sectionName, TrimSpaces(key), value);
+    });
+}
+
+WriteResult WriteStrings(const std::vector<Entry>& entries, const std::string& fileName) {
+    if (fileName.empty())
+        return Failure(EACCES);
+    if (entries.empty())
+        return {};
+    return Rewrite(fileName, [&](const std::string& content) {
+        std::string text = content;
+        for (const Entry& entry : entries)
+            text = SetKey(text, TrimSpaces(entry.section), TrimSpaces(entry.key), entry.value);
+        return text;
+    });
 }
 
 bool IsSafeSectionName(std::string_view section) {

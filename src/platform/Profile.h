@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The INI profile reader and writer, with the observable behaviour of the classic
 // private-profile functions (settings file and image files share it). Files are handled as bytes.
@@ -30,6 +31,19 @@ struct WriteResult {
 // write bit in its mode), ENOENT for a null section or a missing folder, EILSEQ for a UTF-16
 // file (FF FE), which this writer would corrupt; otherwise the errno of the failing call.
 WriteResult WriteString(const char* section, const char* key, const char* value, const std::string& fileName);
+
+// One key of a WriteStrings call.
+struct Entry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// Writes several keys as one change: each entry is applied in order exactly as WriteString would
+// apply it, to the file's content in memory, and the file is then replaced once. So the file holds
+// either all of the entries or none of them (a failure leaves it as it was), and the result is
+// byte for byte what the same WriteString calls one after the other would give.
+WriteResult WriteStrings(const std::vector<Entry>& entries, const std::string& fileName);
 
 // Checks for callers. Like the classic function, the writer puts whatever it is given into the
 // file, even text that breaks the layout (a value with a line break adds a line of its own); the
