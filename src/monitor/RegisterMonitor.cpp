@@ -1,33 +1,223 @@
-// Provisional: the register page lands with its own change; this keeps the shell buildable.
 #include "monitor/RegisterMonitor.h"
+
+#include "link/Delay.h"
+#include "monitor/MainReadings.h"
+#include "monitor/MonitorFonts.h"
+#include "monitor/PollingCycle.h"
+#include "monitor/RegisterControls.h"
+#include "monitor/RegisterGrid.h"
+#include "monitor/RegisterTable.h"
+#include "monitor/SimpleWidgets.h"
+
+#include <QCheckBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QSvgRenderer>
 
 namespace quorvel {
 
+namespace {
+
+constexpr int GridLeftTwips = 120;
+constexpr int GridTopTwips = 120;
+constexpr int GridWidthTwips = 9975;
+constexpr int GridHeightTwips = 5295;
+constexpr int HeaderHeightTwips = 400;
+constexpr int RowHeightTwips = 300;
+
+constexpr int ControlRegister = 0x62;
+constexpr int SleepArm = 0x00;
+constexpr int SleepCommand = 0xF6;
+constexpr float SleepSettleSeconds = 0.1f;
+constexpr float SleepArmSeconds = 0.5f;
+constexpr const char* SleepMessage =
+    "You may remove battery pack at this time if it is desired to be kept in SLEEP mode.";
+constexpr const char* SleepTitle = "SLEEP mode";
+
+// The dead-cell lattice at its design size of 107 x 28 pixels at 96 dpi.
+QPixmap DeadCellPicture(const Twips& twips) {
+    QPixmap picture(twips.Size(1605, 420));
+    picture.fill(Qt::white);
+    QSvgRenderer renderer(QStringLiteral(":/art/deadcell.svg"));
+    if (renderer.isValid()) {
+        QPainter painter(&picture);
+        renderer.render(&painter);
+    }
+    return picture;
+}
+
+} // namespace
+
 struct RegisterMonitor::Impl {
-    explicit Impl(MonitorServices s) : services(std::move(s)), timer(services.runtime.CreateTimer()) {}
+    Impl(MonitorServices s, QWidget* formWidget, QWidget* panel, const Twips& layoutTwips)
+        : services(std::move(s)), twips(layoutTwips), form(formWidget), picRegisters(panel),
+          timer(services.runtime.CreateTimer()), readings(form, twips),
+          g(new RegisterGrid(panel, twips, LayoutFont("MS Sans Serif", 8.25))), controls(panel, twips, data),
+          cycle({services.runtime, services.link, services.values, services.setStatusText,
+                 [this] { return readings.chkScan->isChecked(); }},
+                data, *g, controls, readings) {}
+
+    void InitRegisterGrid();
+    void OnSleepClick();
+    void Sleep();
+
     MonitorServices services;
+    Twips twips;
+    QWidget* form;
+    QWidget* picRegisters;
+    MonitorData data;
     std::unique_ptr<Timer> timer;
-    MonitorState state;
-    bool scan = false;
+    MainReadings readings;
+    RegisterGrid* g;
+    RegisterControls controls;
+    PollingCycle cycle;
+    QPointer<ClickLabel> scanLabel{readings.lblScan};
+    bool sleepRunning = false;
 };
 
-RegisterMonitor::RegisterMonitor(MonitorServices services, QWidget*, QWidget*, const Twips&)
-    : m_impl(std::make_unique<Impl>(std::move(services))) {
-    m_impl->timer->SetInterval(200);
+RegisterMonitor::RegisterMonitor(MonitorServices services, QWidget* form, QWidget* picRegisters,
+                                 const Twips& twips)
+    : m_impl(std::make_unique<Impl>(std::move(services), form, picRegisters, twips)) {
+    Impl& impl = *m_impl;
+    impl.g->setObjectName(QStringLiteral("g"));
+    impl.g->setGeometry(twips.Rect(GridLeftTwips, GridTopTwips, GridWidthTwips, GridHeightTwips));
+    impl.g->SetFocusTarget(picRegisters);
+    impl.g->lower(); // the bit boxes, toggles, list and buttons lie over it
+    impl.controls.SetStatLabel(impl.readings.lblStat);
+
+    impl.timer->SetInterval(200);
+    impl.timer->SetOnTick([&impl] { impl.cycle.Tick(); });
+
+    // The Scan box switches the polling timer, whether the user or the program changes it.
+    connect(impl.readings.chkScan, &QCheckBox::toggled, this,
+            [&impl](bool checked) { impl.timer->SetEnabled(checked); });
+    impl.readings.lblScan->SetOnClick(
+        [&impl] { impl.readings.chkScan->setChecked(!impl.readings.chkScan->isChecked()); });
+    connect(impl.readings.cmdSleep, &QPushButton::clicked, this, [&impl] { impl.OnSleepClick(); });
 }
 
-RegisterMonitor::~RegisterMonitor() = default;
+RegisterMonitor::~RegisterMonitor() {
+    // The widgets belong to the window and may outlive the page; they must not call into it.
+    if (m_impl->scanLabel)
+        m_impl->scanLabel->SetOnClick(nullptr);
+}
 
-void RegisterMonitor::InitRegisterGrid() {}
-void RegisterMonitor::ShowBlockers() {}
-void RegisterMonitor::ApplyStartupLayout() {}
-void RegisterMonitor::SetScanControlsVisible(bool) {}
-bool RegisterMonitor::ScanChecked() const { return m_impl->scan; }
+void RegisterMonitor::Impl::InitRegisterGrid() {
+    g->SetCols(static_cast<int>(GridColumns.size()));
+    g->SetRows(GridRows);
+    g->SetFixedRows(1);
+    g->SetRowHeight(0, HeaderHeightTwips);
+    for (int row = 1; row < g->Rows(); ++row)
+        g->SetRowHeight(row, RowHeightTwips);
+
+    const QPixmap deadCell = DeadCellPicture(twips);
+    for (const RegisterRow& reg : RegisterTable) {
+        if (reg.decDead)
+            g->SetCellPicture(reg.row, GridCol::Dec, deadCell);
+        if (reg.totalDead)
+            g->SetCellPicture(reg.row, GridCol::TotalDec, deadCell);
+    }
+
+    const Qt::Alignment centre = Qt::AlignCenter;
+    const Qt::Alignment rightCentre = Qt::AlignRight | Qt::AlignVCenter;
+    for (int col = 0; col < static_cast<int>(GridColumns.size()); ++col) {
+        const GridColumn& column = GridColumns[static_cast<std::size_t>(col)];
+        g->SetCellAlignment(0, col, centre);
+        if (col == GridCol::TotalDec)
+            g->SetWordWrap(true);
+        g->SetCellFontSize(0, col, column.headerPointSize);
+        g->SetText(0, col, std::string(column.header));
+        g->SetColWidth(col, column.widthTwips);
+        for (const RegisterRow& reg : RegisterTable) {
+            switch (col) {
+            case GridCol::Addr:
+                g->SetText(reg.row, col, AddressText(reg.address));
+                g->SetCellAlignment(reg.row, col, centre);
+                break;
+            case GridCol::Name:
+                g->SetText(reg.row, col, std::string(reg.name));
+                g->SetCellAlignment(reg.row, col, centre);
+                break;
+            case GridCol::Description:
+                if (!reg.description.empty()) {
+                    g->SetText(reg.row, col, std::string(reg.description));
+                    g->SetCellAlignment(reg.row, col, rightCentre);
+                }
+                break;
+            case GridCol::Hex:
+                g->SetCellAlignment(reg.row, col, rightCentre);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    controls.InitNonGridObjects(*g, GridLeftTwips, GridTopTwips);
+}
+
+void RegisterMonitor::Impl::OnSleepClick() {
+    if (sleepRunning)
+        return;
+    sleepRunning = true;
+    // The sleep sequence talks to the chip itself; started inside a tick's reply wait it would take
+    // the tick's reply for its own, so it waits for the tick to finish.
+    cycle.RunWhenIdle([this] { Sleep(); });
+}
+
+void RegisterMonitor::Impl::Sleep() {
+    Delay(services.runtime, SleepSettleSeconds);
+    if (readings.chkScan->isChecked())
+        readings.chkScan->setChecked(false);
+    services.link.WriteByte(ControlRegister, SleepArm);
+    Delay(services.runtime, SleepArmSeconds);
+    services.link.WriteByte(ControlRegister, SleepCommand);
+    services.dialogs.MessageBox(SleepMessage, SleepTitle, MessageButtons::Ok, MessageIcon::None);
+    sleepRunning = false;
+}
+
+void RegisterMonitor::InitRegisterGrid() {
+    m_impl->InitRegisterGrid();
+}
+void RegisterMonitor::ShowBlockers() {
+    m_impl->readings.ShowBlockers();
+}
+void RegisterMonitor::ApplyStartupLayout() {
+    m_impl->readings.ApplyStartupLayout();
+}
+void RegisterMonitor::SetScanControlsVisible(bool visible) {
+    m_impl->readings.SetScanControlsVisible(visible);
+}
+bool RegisterMonitor::ScanChecked() const {
+    return m_impl->readings.chkScan->isChecked();
+}
 void RegisterMonitor::SetScanChecked(bool checked) {
-    m_impl->scan = checked;
-    m_impl->timer->SetEnabled(checked);
+    m_impl->readings.chkScan->setChecked(checked);
 }
-Timer& RegisterMonitor::Timer1() { return *m_impl->timer; }
-const MonitorState& RegisterMonitor::State() const { return m_impl->state; }
+Timer& RegisterMonitor::Timer1() {
+    return *m_impl->timer;
+}
+const MonitorState& RegisterMonitor::State() const {
+    return m_impl->data.state;
+}
+const DerivedReadings& RegisterMonitor::Readings() const {
+    return m_impl->data.derived;
+}
+const PendingWrite& RegisterMonitor::Pending() const {
+    return m_impl->data.pending;
+}
+int RegisterMonitor::PollStep() const {
+    return m_impl->cycle.PollStep();
+}
+std::int32_t RegisterMonitor::CycleCount() const {
+    return m_impl->cycle.CycleCount();
+}
+bool RegisterMonitor::TickRunning() const {
+    return m_impl->cycle.TickRunning();
+}
+void RegisterMonitor::RunWhenIdle(std::function<void()> action) {
+    m_impl->cycle.RunWhenIdle(std::move(action));
+}
 
 } // namespace quorvel

@@ -9,7 +9,7 @@
 #include "platform/Twips.h"
 
 #include <QObject>
-
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +54,18 @@ public:
     Timer& Timer1() override;
 
     const MonitorState& State() const;
+
+    // Beside MonitorState: the derived readings, the queued write and the polling cycle's progress.
+    const DerivedReadings& Readings() const;
+    const PendingWrite& Pending() const;
+    int PollStep() const;
+    std::int32_t CycleCount() const;
+    // True while a polling tick runs (it may be waiting for a reply, with events processed).
+    bool TickRunning() const;
+    // Runs `action` now, or right after the running tick has finished, so that chip traffic of its
+    // own never interleaves with the tick's (a command clicked during a tick's reply wait would
+    // otherwise take the tick's reply for its own). The action stops the polling timer itself.
+    void RunWhenIdle(std::function<void()> action);
 
 private:
     struct Impl;

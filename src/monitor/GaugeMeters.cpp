@@ -1,0 +1,69 @@
+#include "monitor/GaugeMeters.h"
+
+#include "monitor/NumberFormat.h"
+
+namespace quorvel {
+
+namespace {
+constexpr const char* ChargeUnit = "    mA";
+constexpr const char* DischargeUnit = "  mA";
+} // namespace
+
+MeterReadout GaugeMeters::UpdateMeters(const MeterInputs& in, bool bIsCharging) {
+    MeterReadout out;
+    ++m_sampleIndex;
+
+    float remaining = in.CcrMah - in.DcrMah;
+    if (remaining < 0)
+        remaining = 0;
+    out.remainingCapacity = FormatNumber(remaining, "##00.0") + " mAh";
+
+    const float rsoc = static_cast<float>(static_cast<double>(remaining) / in.DesignCapacity * 100.0);
+    out.rsoc = FormatNumber(rsoc, "##00.00") + "     %";
+
+    out.barHeightTwips =
+        static_cast<float>(static_cast<double>(remaining) / in.DesignCapacity * BarFullTwips);
+    if (out.barHeightTwips > BarFullTwips)
+        out.barHeightTwips = BarFullTwips;
+    out.barTopTwips = BarBottomTwips - out.barHeightTwips;
+
+    const std::size_t slot = static_cast<std::size_t>(m_sampleIndex - 1);
+    if (bIsCharging) {
+        const float elapsedHours = in.CtcHours - in.CtcHoursPrev;
+        // A current needs time to have passed on the charge timer; otherwise nothing changes.
+        if (elapsedHours > 0) {
+            m_chargeCurrent = static_cast<float>(
+                (static_cast<double>(in.CcrMah) - static_cast<double>(in.CcrMahPrev)) / elapsedHours);
+            out.current = FormatNumber(m_chargeCurrent, "##0000") + ChargeUnit;
+            m_currentSamples[slot] = m_chargeCurrent;
+            out.averageCurrent = AverageText(false) + ChargeUnit;
+        }
+    } else {
+        const float elapsedHours = in.DtcHours - in.DtcHoursPrev;
+        if (elapsedHours > 0) {
+            m_dischargeCurrent = static_cast<float>(
+                (static_cast<double>(in.DcrMah) - static_cast<double>(in.DcrMahPrev)) / elapsedHours);
+            // The ring keeps magnitudes; a discharge is shown negative.
+            out.current = FormatNumber(-m_dischargeCurrent, "##0000") + DischargeUnit;
+            m_currentSamples[slot] = m_dischargeCurrent;
+            out.averageCurrent = AverageText(true) + DischargeUnit;
+        }
+    }
+    if (m_sampleIndex == RingSlots)
+        m_sampleIndex = 0;
+
+    const float operateHours = static_cast<float>(static_cast<double>(remaining) / in.OperateCurrent);
+    out.operate = FormatNumber(operateHours, "##00.00") + "   hrs";
+    out.temperature = FormatNumber(in.TemperatureC, "##00.00") + "   \u00B0C";
+    return out;
+}
+
+std::string GaugeMeters::AverageText(bool negative) const {
+    double sum = 0;
+    for (float sample : m_currentSamples)
+        sum += sample;
+    const float average = static_cast<float>(sum / RingSlots);
+    return FormatNumber(negative ? -average : average, "##0000");
+}
+
+} // namespace quorvel

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/Twips.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace quorvel {
+
+class ClickLabel;
+class ShapeWidget;
+struct MeterReadout;
+struct VoltageReading;
+
+// The register page's readings on the main window's surface: the battery symbol with the RSOC bar
+// and the STAT level, the voltage readings on their light-yellow blocker panels, the meter group
+// beneath those panels, the charge direction, the temperature line, and "Sleep" and "Scan".
+// Positions are the layout's, in twips; where a substitute font needs more room than the layout
+// gives, a label grows rather than cut its text.
+class MainReadings {
+public:
+    MainReadings(QWidget* form, const Twips& twips);
+
+    void ShowBlockers();
+    void ApplyStartupLayout();
+    void SetScanControlsVisible(bool visible);
+
+    void ShowVoltages(const VoltageReading& reading);
+    void ShowMeters(const MeterReadout& readout);
+    void SetDirection(const std::string& caption);
+    void SetTemperature(const std::string& caption);
+    void SetStat(bool visible, const std::string& caption);
+
+    // The RSOC bar as last set, in twips.
+    float RsocBarTopTwips() const { return m_barTopTwips; }
+    float RsocBarHeightTwips() const { return m_barHeightTwips; }
+
+    ShapeWidget* shpBattBkgnd = nullptr;
+    ShapeWidget* shpRSOC = nullptr;
+    QLabel* lblStat = nullptr;
+    std::array<ShapeWidget*, 3> shpBlocker{};
+    std::array<QLabel*, 7> lblGeneric{}; // 1..6 belong to this page; 0 ("ROM ID:") to the shell
+    QLabel* lblRawVltg = nullptr;
+    QLabel* lblOfstVltg = nullptr;
+    QLabel* lblCorrFactor = nullptr;
+    QLabel* lblVltg = nullptr;
+    std::array<QLabel*, 4> lblVoltUnit{}; // the "mV" beside each voltage value
+    std::array<QLabel*, 8> lblMeterLabel{};
+    std::array<QLabel*, 8> lblMeter{}; // there is no lblMeter(3)
+    QLabel* lblextra2 = nullptr;       // lblextra(2): "Charging" / "Discharge"
+    QLabel* lblTemperature = nullptr;
+    QPushButton* cmdSleep = nullptr;
+    QCheckBox* chkScan = nullptr;
+    ClickLabel* lblScan = nullptr;
+
+private:
+    void StackInOrder();
+
+    QWidget* m_form;
+    Twips m_twips;
+    float m_barTopTwips = 0;
+    float m_barHeightTwips = 0;
+};
+
+} // namespace quorvel
