@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 
+#include <memory>
 #include <string>
 
 namespace quorvel {
@@ -16,6 +17,11 @@ struct EditorServices {
     Dialogs& dialogs;
     PollingControl& polling;
     std::string applicationTitle;
+    // Set while one of the editors runs a sequence of chip accesses. The waits inside a sequence
+    // let other handlers run; a second sequence started meanwhile would interleave its writes with
+    // the first (the flash address and data registers are shared), so it is refused instead.
+    // Copies of one EditorServices value share the flag: give both editors the same value.
+    std::shared_ptr<bool> chipSequenceRunning = std::make_shared<bool>(false);
 };
 
 // Cell texts of an editor grid by (row, column), for the image files.

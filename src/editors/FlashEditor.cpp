@@ -1,25 +1,382 @@
-// Provisional: the flash editor lands with its own change; this keeps the shell buildable.
 #include "editors/FlashEditor.h"
 
-#include <map>
+#include "editors/ChipSequence.h"
+#include "editors/EditorControls.h"
+#include "editors/EditorGrid.h"
+#include "editors/GridAddress.h"
+#include "editors/HexByteText.h"
+#include "link/Delay.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QTableWidget>
+#include <array>
+#include <optional>
 
 namespace quorvel {
+namespace {
+
+namespace Cell = FlashGridAddress;
+
+constexpr int PageBytes = 32;
+constexpr int RowBytes = 16;
+constexpr std::uint8_t PageCommandBase = 0x40; // + page number: opens the page for programming
+constexpr std::uint8_t ProgramByteCommand = 0x0F;
+constexpr float SettleSeconds = 0.07f;
+
+// Presses left of this are on the page-number column; right of the other on the data columns
+// (or the right edge of the row labels, whose press picks the row's first data cell).
+constexpr int PageColumnEndTwips = 915;
+constexpr int DataColumnsStartTwips = 1900;
+
+constexpr char ProgrammingFlash[] = "Programming Flash";
+const QColor ReadingColor(0xFF, 0x00, 0x00);
+
+// The 32 bytes of one page, lowest address first.
+using PageValues = std::array<int, PageBytes>;
+
+} // namespace
 
 struct FlashEditor::Impl {
-    explicit Impl(EditorServices s) : services(std::move(s)) {}
+    Impl(QObject* editor, EditorServices s, QWidget* panel, const Twips& t)
+        : owner(editor), services(std::move(s)), twips(t), picFlash(panel),
+          ggg(panel, "ggg", t, 5, 19, 1, 3) {
+        ggg.Widget()->move(twips.Point(120, 480));
+        cmdReadFlash = MakeButton(panel, "cmdReadFlash", "Read Flash", twips, {120, 4560, 975, 495});
+        cmdWriteAllFlash =
+            MakeButton(panel, "cmdWriteAllFlash", "Write Flash", twips, {1200, 4560, 975, 495});
+        cmdWriteAllFlash->setEnabled(false);
+        txtFlashWrite = MakeInPlaceEditor(panel, "txtFlashWrite");
+        txtProgFlashSign =
+            MakeProgrammingSign(panel, "txtProgFlashSign", ProgrammingFlash, twips, {3360, 2400, 3855, 495});
+        Label1[0] = MakeHintLabel(panel, "Label10", "Click above to read a single page", twips,
+                                  {120, 3480, 855, 615});
+        Label1[1] = MakeHintLabel(panel, "Label11",
+                                  "Click in a single grid cell to edit. Press enter to update flash memory",
+                                  twips, {2880, 3480, 5415, 615});
+        ggg.SetOnMouseDown([this](const EditorGrid::Press& press) { GggMouseDown(press); });
+        ggg.SetOnClick([this] { GggClick(); });
+        QObject::connect(cmdReadFlash, &QPushButton::clicked, owner, [this] { CmdReadFlashClick(); });
+        QObject::connect(cmdWriteAllFlash, &QPushButton::clicked, owner, [this] { CmdWriteAllFlashClick(); });
+        QObject::connect(txtFlashWrite, &QLineEdit::returnPressed, owner, [this] { TxtFlashWriteEnter(); });
+    }
+
+    void InitFlashGrid();
+    void CmdReadFlashClick();
+    void CmdWriteAllFlashClick();
+    void GggMouseDown(const EditorGrid::Press& press);
+    void GggClick();
+    void TxtFlashWriteEnter();
+
+    PollingControl& Polling() { return services.polling; }
+    Communication& Link() { return services.link; }
+    void Wait(float seconds) { Delay(services.runtime, seconds); }
+    void WriteTo(int address, int value) { Link().WriteByte(address, value); }
+    bool RefuseWhileBusy(const ChipSequence& sequence);
+
+    void ReadPageIntoRows(int firstRow);
+    std::optional<PageValues> CheckedPageValues(int page, int editedAddress, int editedValue);
+    void ProgramRow(int row, const PageValues& values, int firstAddressOfValues);
+    void PlaceSign(int topPixels, const char* text);
+    void CloseEditor();
+
+    QObject* owner; // the context of the controls' connections: they end with the editor
     EditorServices services;
-    std::map<std::pair<int, int>, std::string> cells;
+    Twips twips;
+    QWidget* picFlash;
+    EditorGrid ggg;
+    QPushButton* cmdReadFlash = nullptr;
+    QPushButton* cmdWriteAllFlash = nullptr;
+    QLineEdit* txtFlashWrite = nullptr;
+    QLineEdit* txtProgFlashSign = nullptr;
+    std::array<QLabel*, 2> Label1{};
+
+    std::array<bool, 3> flashPageRead{}; // pages 1 and 2; index 0 unused
+    int FlashGridMouseX = 0;
+    EditorGrid::Press lastPress;
+    // The data cell the byte editor was opened over. It is fixed when the editor opens, so that the
+    // current cell moving meanwhile (programming walks it over the page, and a press refused while
+    // a sequence runs still moves it) cannot send the byte to another cell.
+    std::optional<std::pair<int, int>> editCell;
 };
 
-FlashEditor::FlashEditor(EditorServices services, QWidget*, const Twips&)
-    : m_impl(std::make_unique<Impl>(std::move(services))) {}
-FlashEditor::~FlashEditor() = default;
-std::string FlashEditor::CellText(int row, int column) const {
-    const auto found = m_impl->cells.find({row, column});
-    return found == m_impl->cells.end() ? std::string() : found->second;
+void FlashEditor::Impl::InitFlashGrid() {
+    ggg.SetSizeTwips(9960, 2880);
+    ggg.SetRowHeightTwips(0, 370);
+    ggg.SetText(0, 0, "Page");
+    ggg.SetCentred(0, 0);
+    for (int column = Cell::FirstDataColumn; column < ggg.Columns(); ++column) {
+        ggg.SetColumnWidthTwips(column, 500);
+        ggg.SetText(0, column, HexByte(column - Cell::FirstDataColumn).substr(1));
+        ggg.SetCentred(0, column);
+    }
+    ggg.SetColumnWidthTwips(0, 950);
+    const char* pageNumbers[] = {"1", "1", "2", "2"};
+    const char* spacers[] = {" ", " ", "  ", "  "};
+    for (int row = 1; row <= 4; ++row) {
+        ggg.SetText(row, 0, pageNumbers[row - 1]);
+        ggg.SetCentred(row, 0);
+    }
+    // Each page number spans the page's two rows, and so does the page's spacer.
+    ggg.MergeRows(0, 1, 2);
+    ggg.MergeRows(0, 3, 4);
+    ggg.SetColumnWidthTwips(1, 1);
+    for (int row = 1; row <= 4; ++row) {
+        ggg.SetText(row, 1, spacers[row - 1]);
+        ggg.SetLeftAligned(row, 1);
+    }
+    ggg.MergeRows(1, 1, 2);
+    ggg.MergeRows(1, 3, 4);
+    ggg.SetColumnWidthTwips(2, 990);
+    for (int row = 1; row <= 4; ++row) {
+        ggg.SetRowHeightTwips(row, 600);
+        ggg.SetText(row, 2, std::to_string(row + 1));
+        ggg.SetCentred(row, 2);
+    }
+    for (int row = 1; row <= 4; ++row)
+        for (int column = Cell::FirstDataColumn; column < ggg.Columns(); ++column)
+            ggg.SetCentred(row, column);
+    ggg.SetPicture(0, 2, MsnLsnPicture(twips));
+    flashPageRead = {};
 }
-void FlashEditor::SetCellText(int row, int column, const std::string& text) { m_impl->cells[{row, column}] = text; }
-void FlashEditor::InitFlashGrid() {}
-void FlashEditor::EnableWriteFlash() {}
+
+bool FlashEditor::Impl::RefuseWhileBusy(const ChipSequence& sequence) {
+    if (sequence.Acquired())
+        return false;
+    services.dialogs.Beep();
+    return true;
+}
+
+void FlashEditor::Impl::CloseEditor() {
+    txtFlashWrite->hide();
+    editCell.reset();
+}
+
+void FlashEditor::Impl::PlaceSign(int topPixels, const char* text) {
+    txtProgFlashSign->move(txtProgFlashSign->x(), topPixels);
+    txtProgFlashSign->setText(QString::fromLatin1(text));
+    txtProgFlashSign->show();
+    txtProgFlashSign->raise();
+}
+
+// Reads the page whose first row is `firstRow` and fills its two rows, lowest address first.
+void FlashEditor::Impl::ReadPageIntoRows(int firstRow) {
+    std::string text;
+    Link().ReadByteRange(Cell::Of(firstRow, Cell::FirstDataColumn), PageBytes, text);
+    HiddenWhileFilling hidden(ggg);
+    ggg.FillBlock(firstRow, Cell::FirstDataColumn, 2, RowBytes, text);
+}
+
+// The values to program into `page`, taken from the grid, with `editedValue` in place of the
+// cell of `editedAddress` (-1 for none). A cell that holds no byte refuses the whole page, before
+// anything is written, with a message naming it.
+std::optional<PageValues> FlashEditor::Impl::CheckedPageValues(int page, int editedAddress, int editedValue) {
+    PageValues values{};
+    for (int offset = 0; offset < PageBytes; ++offset) {
+        const int address = page * PageBytes + offset;
+        if (address == editedAddress) {
+            values[offset] = editedValue;
+            continue;
+        }
+        const std::string text = ggg.Text(Cell::Row(address), Cell::Column(address));
+        const std::int16_t value = ValidateHexByte(text);
+        if (value == InvalidHexByte) {
+            services.dialogs.MessageBox(CellNotAByteMessage(address, text), services.applicationTitle);
+            return std::nullopt;
+        }
+        values[offset] = value;
+    }
+    return values;
+}
+
+// The chip takes one byte at a time: its address into 0x70, its value into 0x6F, then the
+// program command into 0x62, after the page command opened the page.
+void FlashEditor::Impl::ProgramRow(int row, const PageValues& values, int firstAddressOfValues) {
+    for (int column = Cell::FirstDataColumn; column < Cell::FirstDataColumn + RowBytes; ++column) {
+        const int address = Cell::Of(row, column);
+        ggg.SetCurrent(row, column);
+        WriteTo(ChipAddress::FlashAddress, address);
+        WriteTo(ChipAddress::FlashData, values[address - firstAddressOfValues]);
+        WriteTo(ChipAddress::Control, ProgramByteCommand);
+    }
+}
+
+void FlashEditor::Impl::CmdReadFlashClick() {
+    ChipSequence sequence(services.chipSequenceRunning);
+    if (RefuseWhileBusy(sequence))
+        return;
+    cmdReadFlash->setEnabled(false);
+    cmdWriteAllFlash->setEnabled(false);
+    Polling().PausePolling();
+    CloseEditor();
+    {
+        BusyPointer busy;
+        const QColor foreColor = ggg.CellForeColor(ggg.Row(), ggg.Column());
+        for (int page = 1; page <= 2; ++page) {
+            const int labelRow = Cell::FirstRowOfPage(page);
+            ggg.SetCurrent(labelRow, 0);
+            ggg.SetCellStyle(labelRow, 0, true, ReadingColor);
+            std::string text;
+            Link().ReadByteRange(page * PageBytes, PageBytes, text);
+            flashPageRead[page] = true;
+            {
+                HiddenWhileFilling hidden(ggg);
+                ggg.FillBlock(labelRow, Cell::FirstDataColumn, 2, RowBytes, text);
+                ggg.SetCellStyle(labelRow, 0, false, foreColor);
+            }
+        }
+    }
+    Polling().ResumePolling();
+    cmdReadFlash->setEnabled(true);
+}
+
+void FlashEditor::Impl::GggMouseDown(const EditorGrid::Press& press) {
+    FlashGridMouseX = press.xTwips;
+    lastPress = press;
+}
+
+void FlashEditor::Impl::GggClick() {
+    ChipSequence sequence(services.chipSequenceRunning);
+    if (RefuseWhileBusy(sequence))
+        return;
+    Polling().PausePolling();
+    Wait(SettleSeconds);
+    const bool onPageNumber = lastPress.column == 0 && lastPress.row >= 1;
+    if (ggg.Column() == Cell::FirstDataColumn && FlashGridMouseX < PageColumnEndTwips && onPageNumber) {
+        BusyPointer busy;
+        CloseEditor();
+        int row = ggg.Row();
+        if (row % 2 == 0)
+            --row;
+        ggg.SetCurrent(row, ggg.Column());
+        std::string text;
+        Link().ReadByteRange((row + 1) * 16, PageBytes, text);
+        flashPageRead[Cell::PageOfRow(row)] = true;
+        HiddenWhileFilling hidden(ggg);
+        ggg.FillBlock(row, Cell::FirstDataColumn, 2, RowBytes, text);
+    } else if (FlashGridMouseX > DataColumnsStartTwips && ggg.IsDataCell(ggg.Row(), ggg.Column())) {
+        // A press below the last row leaves the current cell where it was; when that is a fixed
+        // cell (after "Read Flash" or "Write Flash") there is no byte to edit, and no editor opens.
+        editCell = std::make_pair(ggg.Row(), ggg.Column());
+        OpenEditorOverCell(txtFlashWrite, ggg, ggg.Row(), ggg.Column(), twips);
+    }
+    Polling().ResumePolling();
+}
+
+void FlashEditor::Impl::TxtFlashWriteEnter() {
+    ChipSequence sequence(services.chipSequenceRunning);
+    if (RefuseWhileBusy(sequence) || !editCell)
+        return;
+    const auto [editedRow, editedColumn] = *editCell;
+    const std::string entry = txtFlashWrite->text().toStdString();
+
+    Polling().PausePolling();
+    PlaceSign(ggg.CellRect(editedRow, editedColumn).top() + twips.ToPixels(500), ProgrammingFlash);
+    Wait(SettleSeconds);
+
+    // Both rows of a page are programmed together, from its first row on.
+    const int firstRow = editedRow % 2 == 0 ? editedRow - 1 : editedRow;
+    const int page = firstRow == 3 ? 2 : 1;
+    const int start = page * PageBytes;
+    ggg.SetCurrent(firstRow, editedColumn);
+    if (!flashPageRead[page]) {
+        // A page never read would be programmed with whatever the grid holds (perhaps nothing):
+        // the chip's own bytes stand in for the 31 that are not being edited.
+        BusyPointer busy;
+        ReadPageIntoRows(firstRow);
+    }
+
+    const std::int16_t value = ValidateHexByte(entry);
+    std::optional<PageValues> values;
+    if (value != InvalidHexByte) {
+        values = CheckedPageValues(page, Cell::Of(editedRow, editedColumn), value);
+    } else {
+        services.dialogs.MessageBox(NotAValidHexByteMessage(entry), services.applicationTitle);
+    }
+    if (!values) {
+        // Nothing was written; the editor stays open with the entry so it can be corrected.
+        ggg.SetCurrent(editedRow, editedColumn);
+        Polling().ResumePolling();
+        txtProgFlashSign->hide();
+        txtFlashWrite->setFocus();
+        return;
+    }
+
+    WriteTo(ChipAddress::Control, PageCommandBase + page);
+    ggg.SetText(editedRow, editedColumn, HexByte(value));
+    ProgramRow(firstRow, *values, start);
+    ProgramRow(firstRow + 1, *values, start);
+
+    CloseEditor();
+    Wait(SettleSeconds);
+    Polling().ResumePolling();
+    txtProgFlashSign->hide();
+}
+
+void FlashEditor::Impl::CmdWriteAllFlashClick() {
+    ChipSequence sequence(services.chipSequenceRunning);
+    if (RefuseWhileBusy(sequence))
+        return;
+    // Every byte of both pages is checked before the first write: a refused cell leaves the chip
+    // as it was rather than with one page done and the other not.
+    std::array<PageValues, 3> pages{};
+    for (int page = 1; page <= 2; ++page) {
+        std::optional<PageValues> values = CheckedPageValues(page, -1, 0);
+        if (!values)
+            return;
+        pages[page] = *values;
+    }
+
+    Polling().PausePolling();
+    cmdWriteAllFlash->setEnabled(false);
+    cmdReadFlash->setEnabled(false);
+    txtProgFlashSign->setText(QString::fromLatin1(ProgrammingFlash));
+    for (int page = 1; page <= 2; ++page) {
+        const int firstRow = Cell::FirstRowOfPage(page);
+        const std::string pageSign = std::string(ProgrammingFlash) + ", Page " + std::to_string(page);
+        WriteTo(ChipAddress::Control, PageCommandBase + page);
+        PlaceSign(ggg.CellRect(firstRow, Cell::FirstDataColumn).top(), pageSign.c_str());
+        ProgramRow(firstRow, pages[page], page * PageBytes);
+        PlaceSign(ggg.CellRect(firstRow + 1, Cell::FirstDataColumn).top(), pageSign.c_str());
+        ProgramRow(firstRow + 1, pages[page], page * PageBytes);
+    }
+    Wait(SettleSeconds);
+    Polling().ResumePolling();
+    txtProgFlashSign->hide();
+    cmdReadFlash->setEnabled(true);
+    ggg.SetCurrent(0, 0);
+}
+
+FlashEditor::FlashEditor(EditorServices services, QWidget* picFlash, const Twips& twips)
+    : m_impl(std::make_unique<Impl>(this, std::move(services), picFlash, twips)) {
+    picFlash->setAutoFillBackground(true);
+    QPalette palette = picFlash->palette();
+    palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    picFlash->setPalette(palette);
+}
+
+FlashEditor::~FlashEditor() = default;
+
+void FlashEditor::InitFlashGrid() {
+    m_impl->InitFlashGrid();
+}
+
+void FlashEditor::EnableWriteFlash() {
+    m_impl->cmdWriteAllFlash->setEnabled(true);
+}
+
+std::string FlashEditor::CellText(int row, int column) const {
+    return m_impl->ggg.Text(row, column);
+}
+
+void FlashEditor::SetCellText(int row, int column, const std::string& text) {
+    m_impl->ggg.SetText(row, column, text);
+}
+
+bool FlashEditor::FlashPageRead(int page) const {
+    return page >= 1 && page <= 2 && m_impl->flashPageRead[static_cast<std::size_t>(page)];
+}
 
 } // namespace quorvel

@@ -24,6 +24,10 @@ public:
     std::string CellText(int row, int column) const override;
     void SetCellText(int row, int column, const std::string& text) override;
 
+    // Whether flash page 1 or 2 was read by "Read Flash" or a click on its page number. An edit of
+    // a page that was not reads the page from the chip first.
+    bool FlashPageRead(int page) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

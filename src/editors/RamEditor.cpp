@@ -1,26 +1,298 @@
-// Provisional: the ram editor lands with its own change; this keeps the shell buildable.
 #include "editors/RamEditor.h"
 
-#include <map>
+#include "editors/ChipSequence.h"
+#include "editors/EditorControls.h"
+#include "editors/EditorGrid.h"
+#include "editors/GridAddress.h"
+#include "editors/HexByteText.h"
+#include "link/Delay.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QTableWidget>
+#include <array>
+#include <optional>
 
 namespace quorvel {
+namespace {
+
+namespace Cell = RamGridAddress;
+
+constexpr int RamBytes = 32;
+constexpr int RowBytes = 16;
+constexpr std::uint8_t OpenPage0Command = 0x40;
+constexpr std::uint8_t RamToFlashPage0Command = 0x45; // taken only right after 0x40
+constexpr std::uint8_t FlashPage0ToRamCommand = 0x48;
+constexpr float SettleSeconds = 0.07f;
+
+const QColor ReadingColor(0xFF, 0x00, 0x00);
+
+} // namespace
 
 struct RamEditor::Impl {
-    explicit Impl(EditorServices s) : services(std::move(s)) {}
+    Impl(QObject* editor, EditorServices s, QWidget* panel, const Twips& t)
+        : owner(editor), services(std::move(s)), twips(t), gg(panel, "gg", t, 3, 17, 1, 1) {
+        gg.Widget()->move(twips.Point(120, 480));
+        cmdReadRam =
+            MakeButton(panel, "cmdReadRam", "Read RAM, Display on Grid", twips, {240, 3120, 2895, 495});
+        cmdWriteAllRam =
+            MakeButton(panel, "cmdWriteAllRam", "Write Grid to RAM", twips, {240, 3840, 2895, 495});
+        cmdRam2Flash =
+            MakeButton(panel, "cmdRam2Flash", "Transfer RAM to Flash Page 0", twips, {4680, 3120, 2895, 495});
+        cmdFlash2Ram =
+            MakeButton(panel, "cmdFlash2Ram", "Transfer Flash Page 0 to RAM", twips, {4680, 3840, 2895, 495});
+        cmdWriteAllRam->setEnabled(false);
+        cmdRam2Flash->setEnabled(false);
+        txtRamWrite = MakeInPlaceEditor(panel, "txtRamWrite");
+        txtProgRamSign =
+            MakeProgrammingSign(panel, "txtProgRamSign", "Programming RAM", twips, {360, 4560, 2535, 495});
+        Label1[0] = MakeTitleLabel(panel, "Label12", "Page 0, 32 bytes of flash shadowed RAM", twips,
+                                   {3720, 120, 3735, 255});
+        Label1[1] =
+            MakeHintLabel(panel, "Label13", "Click in a single grid cell to edit. Press enter to update RAM",
+                          twips, {1320, 2280, 4695, 375});
+
+        gg.SetOnClick([this] { GgClick(); });
+        QObject::connect(cmdReadRam, &QPushButton::clicked, owner, [this] { CmdReadRamClick(); });
+        QObject::connect(cmdWriteAllRam, &QPushButton::clicked, owner, [this] { CmdWriteAllRamClick(); });
+        QObject::connect(cmdFlash2Ram, &QPushButton::clicked, owner, [this] { CmdFlash2RamClick(); });
+        QObject::connect(cmdRam2Flash, &QPushButton::clicked, owner, [this] { CmdRam2FlashClick(); });
+        QObject::connect(txtRamWrite, &QLineEdit::returnPressed, owner, [this] { TxtRamWriteEnter(); });
+    }
+
+    void InitRamGrid();
+    void ReadRam();
+    void CmdReadRamClick();
+    void GgClick();
+    void TxtRamWriteEnter();
+    void CmdWriteAllRamClick();
+    void CmdFlash2RamClick();
+    void CmdRam2FlashClick();
+
+    PollingControl& Polling() { return services.polling; }
+    Communication& Link() { return services.link; }
+    void Wait(float seconds) { Delay(services.runtime, seconds); }
+    bool RefuseWhileBusy(const ChipSequence& sequence);
+    void CloseEditor();
+
+    QObject* owner; // the context of the controls' connections: they end with the editor
     EditorServices services;
-    std::map<std::pair<int, int>, std::string> cells;
+    Twips twips;
+    EditorGrid gg;
+    QPushButton* cmdReadRam = nullptr;
+    QPushButton* cmdWriteAllRam = nullptr;
+    QPushButton* cmdRam2Flash = nullptr;
+    QPushButton* cmdFlash2Ram = nullptr;
+    QLineEdit* txtRamWrite = nullptr;
+    QLineEdit* txtProgRamSign = nullptr;
+    std::array<QLabel*, 2> Label1{}; // Label1(2) and Label1(3)
+    // The data cell the byte editor was opened over (see the flash editor).
+    std::optional<std::pair<int, int>> editCell;
 };
 
-RamEditor::RamEditor(EditorServices services, QWidget*, const Twips&)
-    : m_impl(std::make_unique<Impl>(std::move(services))) {}
-RamEditor::~RamEditor() = default;
-std::string RamEditor::CellText(int row, int column) const {
-    const auto found = m_impl->cells.find({row, column});
-    return found == m_impl->cells.end() ? std::string() : found->second;
+void RamEditor::Impl::InitRamGrid() {
+    gg.SetSizeTwips(9975, 1680);
+    gg.SetRowHeightTwips(0, 370);
+    for (int column = Cell::FirstDataColumn; column < gg.Columns(); ++column) {
+        gg.SetColumnWidthTwips(column, 550);
+        gg.SetText(0, column, HexByte(column - Cell::FirstDataColumn).substr(1));
+        gg.SetCentred(0, column);
+    }
+    gg.SetColumnWidthTwips(0, 990);
+    for (int row = 1; row <= 2; ++row) {
+        gg.SetRowHeightTwips(row, 600);
+        gg.SetCentred(row, 0);
+        for (int column = Cell::FirstDataColumn; column < gg.Columns(); ++column)
+            gg.SetCentred(row, column);
+    }
+    gg.SetText(1, 0, "0");
+    gg.SetText(2, 0, "1");
+    gg.SetPicture(0, 0, MsnLsnPicture(twips));
 }
-void RamEditor::SetCellText(int row, int column, const std::string& text) { m_impl->cells[{row, column}] = text; }
-void RamEditor::InitRamGrid() {}
-void RamEditor::ReadRam() {}
-void RamEditor::EnableAfterImageOpened() {}
+
+bool RamEditor::Impl::RefuseWhileBusy(const ChipSequence& sequence) {
+    if (sequence.Acquired())
+        return false;
+    services.dialogs.Beep();
+    return true;
+}
+
+void RamEditor::Impl::CloseEditor() {
+    txtRamWrite->hide();
+    editCell.reset();
+}
+
+// Reading takes the chip to itself by unticking "Scan" (the register reads stop) and then leaves
+// the polling timer running even when Scan was off, so a register write the user queued meanwhile
+// still goes out on the next tick.
+void RamEditor::Impl::ReadRam() {
+    cmdReadRam->setEnabled(false);
+    const bool scanWasTicked = Polling().ScanChecked();
+    Polling().SetScanChecked(false);
+    Polling().Timer1().SetEnabled(false);
+    Wait(SettleSeconds);
+    {
+        BusyPointer busy;
+        CloseEditor();
+        const QColor foreColor = gg.CellForeColor(gg.Row(), gg.Column());
+        for (int row = 1; row <= 2; ++row) {
+            gg.SetCellStyle(row, 0, true, ReadingColor);
+            std::string text;
+            Link().ReadByteRange(Cell::Of(row, Cell::FirstDataColumn), RowBytes, text);
+            HiddenWhileFilling hidden(gg);
+            gg.FillBlock(row, Cell::FirstDataColumn, 1, RowBytes, text);
+            gg.SetCellStyle(row, 0, false, foreColor);
+            gg.SetCurrent(0, 0);
+        }
+    }
+    Polling().Timer1().SetEnabled(true);
+    Wait(SettleSeconds);
+    if (scanWasTicked)
+        Polling().SetScanChecked(true);
+    cmdWriteAllRam->setEnabled(true);
+    cmdReadRam->setEnabled(true);
+    cmdRam2Flash->setEnabled(true);
+}
+
+void RamEditor::Impl::CmdReadRamClick() {
+    ChipSequence sequence(services.chipSequenceRunning);
+    if (RefuseWhileBusy(sequence))
+        return;
+    ReadRam();
+}
+
+void RamEditor::Impl::GgClick() {
+    ChipSequence sequence(services.chipSequenceRunning);
+    if (RefuseWhileBusy(sequence))
+        return;
+    // After a read or a write the fixed corner cell is current, and a press below the last row
+    // does not move it: with no byte under the current cell, no editor opens.
+    if (!gg.IsDataCell(gg.Row(), gg.Column()))
+        return;
+    editCell = std::make_pair(gg.Row(), gg.Column());
+    OpenEditorOverCell(txtRamWrite, gg, gg.Row(), gg.Column(), twips);
+}
+
+void RamEditor::Impl::TxtRamWriteEnter() {
+    ChipSequence sequence(services.chipSequenceRunning);
+    if (RefuseWhileBusy(sequence) || !editCell)
+        return;
+    const auto [row, column] = *editCell;
+    const std::string entry = txtRamWrite->text().toStdString();
+    Polling().PausePolling();
+    Wait(SettleSeconds);
+    const std::int16_t value = ValidateHexByte(entry);
+    if (value == InvalidHexByte) {
+        services.dialogs.MessageBox(NotAValidHexByteMessage(entry), services.applicationTitle);
+        Polling().ResumePolling();
+        txtRamWrite->setFocus();
+        return;
+    }
+    const int address = Cell::Of(row, column);
+    Link().WriteByte(address, value);
+    CloseEditor();
+    // The cell shows what the chip holds now, which tells whether the write took.
+    std::string text;
+    Link().ReadByteRange(address, 1, text);
+    {
+        HiddenWhileFilling hidden(gg);
+        gg.FillBlock(row, column, 1, 1, text);
+        gg.SetCurrent(0, 0);
+    }
+    Wait(SettleSeconds);
+    Polling().ResumePolling();
+}
+
+void RamEditor::Impl::CmdWriteAllRamClick() {
+    ChipSequence sequence(services.chipSequenceRunning);
+    if (RefuseWhileBusy(sequence))
+        return;
+    // All 32 cells are checked before the first write, so a cell that holds no byte (only an
+    // image file can put one there) leaves the RAM untouched rather than half written.
+    std::array<int, RamBytes> values{};
+    for (int address = Cell::First; address <= Cell::Last; ++address) {
+        const std::string text = gg.Text(Cell::Row(address), Cell::Column(address));
+        const std::int16_t value = ValidateHexByte(text);
+        if (value == InvalidHexByte) {
+            services.dialogs.MessageBox(CellNotAByteMessage(address, text), services.applicationTitle);
+            return;
+        }
+        values[static_cast<std::size_t>(address)] = value;
+    }
+
+    cmdWriteAllRam->setEnabled(false);
+    cmdReadRam->setEnabled(false);
+    Polling().PausePolling();
+    Wait(SettleSeconds);
+    {
+        BusyPointer busy;
+        txtProgRamSign->move(txtProgRamSign->x(),
+                             gg.CellRect(gg.Row(), gg.Column()).top() + twips.ToPixels(2000));
+        txtProgRamSign->show();
+        txtProgRamSign->raise();
+        for (int address = Cell::First; address <= Cell::Last; ++address) {
+            gg.SetCurrent(Cell::Row(address), Cell::Column(address));
+            Link().WriteByte(address, values[static_cast<std::size_t>(address)]);
+        }
+        txtProgRamSign->hide();
+        cmdReadRam->setEnabled(true);
+        cmdWriteAllRam->setEnabled(true);
+    }
+    Wait(SettleSeconds);
+    Polling().ResumePolling();
+}
+
+void RamEditor::Impl::CmdFlash2RamClick() {
+    ChipSequence sequence(services.chipSequenceRunning);
+    if (RefuseWhileBusy(sequence))
+        return;
+    Link().WriteByte(ChipAddress::Control, FlashPage0ToRamCommand);
+    ReadRam();
+}
+
+void RamEditor::Impl::CmdRam2FlashClick() {
+    ChipSequence sequence(services.chipSequenceRunning);
+    if (RefuseWhileBusy(sequence))
+        return;
+    // Opening page 0 and then the transfer command: the chip copies the whole RAM at once.
+    Link().WriteByte(ChipAddress::Control, OpenPage0Command);
+    Link().WriteByte(ChipAddress::Control, RamToFlashPage0Command);
+}
+
+RamEditor::RamEditor(EditorServices services, QWidget* picRam, const Twips& twips)
+    : m_impl(std::make_unique<Impl>(this, std::move(services), picRam, twips)) {
+    picRam->setAutoFillBackground(true);
+    QPalette palette = picRam->palette();
+    palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    picRam->setPalette(palette);
+}
+
+RamEditor::~RamEditor() = default;
+
+void RamEditor::InitRamGrid() {
+    m_impl->InitRamGrid();
+}
+
+void RamEditor::ReadRam() {
+    ChipSequence sequence(m_impl->services.chipSequenceRunning);
+    if (m_impl->RefuseWhileBusy(sequence))
+        return;
+    m_impl->ReadRam();
+}
+
+void RamEditor::EnableAfterImageOpened() {
+    m_impl->cmdWriteAllRam->setEnabled(true);
+    m_impl->cmdRam2Flash->setEnabled(true);
+}
+
+std::string RamEditor::CellText(int row, int column) const {
+    return m_impl->gg.Text(row, column);
+}
+
+void RamEditor::SetCellText(int row, int column, const std::string& text) {
+    m_impl->gg.SetText(row, column, text);
+}
 
 } // namespace quorvel

@@ -1,16 +1,183 @@
-// Provisional: the image files land with their own change; this keeps the shell buildable.
 #include "images/ImageFileCommands.h"
 
-namespace quorvel {
+#include "images/ImageLayout.h"
+#include "link/Communication.h"
+#include "platform/Profile.h"
 
-ImageFileCommands::ImageFileCommands(Dialogs& dialogs, PollingControl& polling, FlashEditor& flash, RamEditor& ram,
-                                     std::string applicationTitle, std::function<void(bool busy)> setBusyPointer)
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel {
+namespace {
+
+constexpr char FileFilter[] = "Flash/Ram Files (*.txt)|*.txt|All Files (*.*)|*.*";
+constexpr char InitialName[] = "*.TXT";
+constexpr char DefaultExtension[] = "*.TXT";
+constexpr char FileErrorTitle[] = "Quorvel File Error";
+constexpr char FileDoesNotExist[] = "File Does Not Exist";
+constexpr char OverwriteQuestion[] = "File Exists, Overwrite?";
+constexpr char OverwriteTitle[] = "Overwrite File";
+
+// An image is a few kilobytes; a far larger file (a wrong pick in the dialog) is refused rather
+// than read into memory whole.
+constexpr off_t MaxImageFileBytes = off_t{16} << 20;
+
+FileDialogRequest Request(FileDialogRequest::Kind kind, const char* title) {
+    FileDialogRequest request;
+    request.kind = kind;
+    request.title = title;
+    request.filter = FileFilter;
+    request.initialName = InitialName;
+    request.defaultExtension = DefaultExtension;
+    request.pathMustExist = true;
+    return request;
+}
+
+bool IsBlankName(const std::string& name) {
+    return name.find_first_not_of(" \t") == std::string::npos;
+}
+
+bool IsOrdinaryFile(const std::string& name) {
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool Exists(const std::string& name) {
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0;
+}
+
+// 0 when the file can be read as an image, otherwise the errno that says why not. Without this
+// check an unreadable file would load as an empty image and wipe the grid without a word.
+int CheckReadable(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat status {};
+    int error = 0;
+    if (::fstat(fd, &status) != 0)
+        error = errno;
+    else if (status.st_size > MaxImageFileBytes)
+        error = EFBIG;
+    ::close(fd);
+    return error;
+}
+
+} // namespace
+
+ImageFileCommands::ImageFileCommands(Dialogs& dialogs, PollingControl& polling, FlashEditor& flash,
+                                     RamEditor& ram, std::string applicationTitle,
+                                     std::function<void(bool busy)> setBusyPointer)
     : m_dialogs(dialogs), m_polling(polling), m_flash(flash), m_ram(ram),
       m_applicationTitle(std::move(applicationTitle)), m_setBusyPointer(std::move(setBusyPointer)) {}
 
-void ImageFileCommands::OpenFlashFile() {}
-void ImageFileCommands::SaveFlashFile() {}
-void ImageFileCommands::OpenRamFile() {}
-void ImageFileCommands::SaveRamFile() {}
+void ImageFileCommands::OpenFlashFile() {
+    if (OpenImage(FlashImage(), m_flash, {"Open Flash File", "Error Opening Flash File: "}))
+        m_flash.EnableWriteFlash();
+}
+
+void ImageFileCommands::SaveFlashFile() {
+    if (SaveImage(FlashImage(), m_flash, {"Store Flash File", "Error Saving Flash File: "}))
+        m_flash.EnableWriteFlash();
+}
+
+void ImageFileCommands::OpenRamFile() {
+    if (OpenImage(RamImage(), m_ram, {"Open Ram File", "Error Opening Ram File: "}))
+        m_ram.EnableAfterImageOpened();
+}
+
+void ImageFileCommands::SaveRamFile() {
+    SaveImage(RamImage(), m_ram, {"Store Ram File", "Error Saving Ram File: "});
+}
+
+// Opening the File menu stopped the polling timer; the file commands never need the chip, so
+// they let polling go on at once.
+void ImageFileCommands::ResumeTimerIfScanning() {
+    if (m_polling.ScanChecked())
+        m_polling.Timer1().SetEnabled(true);
+}
+
+void ImageFileCommands::SetBusy(bool busy) {
+    if (m_setBusyPointer)
+        m_setBusyPointer(busy);
+}
+
+void ImageFileCommands::ShowFileError(const char* prefix, const std::string& description) {
+    m_dialogs.MessageBox(prefix + description, FileErrorTitle, MessageButtons::Ok, MessageIcon::Exclamation);
+}
+
+bool ImageFileCommands::OpenImage(const ImageKind& kind, CellGrid& grid, const Texts& texts) {
+    ResumeTimerIfScanning();
+    const std::optional<std::string> chosen =
+        m_dialogs.FileDialog(Request(FileDialogRequest::Kind::Open, texts.dialogTitle));
+    if (!chosen)
+        return false;
+    const std::string& name = *chosen;
+    if (IsBlankName(name) || !IsOrdinaryFile(name)) {
+        m_dialogs.MessageBox(FileDoesNotExist, m_applicationTitle);
+        return false;
+    }
+    if (const int error = CheckReadable(name); error != 0) {
+        ShowFileError(texts.errorPrefix, std::strerror(error));
+        return false;
+    }
+    SetBusy(true);
+    LoadImage(kind, grid, name);
+    SetBusy(false);
+    return true;
+}
+
+// The save dialog again and again until the user names a new file, agrees to overwrite one, or
+// cancels.
+std::optional<std::string> ImageFileCommands::AskSaveName(const char* title) {
+    for (;;) {
+        std::optional<std::string> chosen =
+            m_dialogs.FileDialog(Request(FileDialogRequest::Kind::Save, title));
+        if (!chosen)
+            return std::nullopt;
+        if (chosen->empty() || !Exists(*chosen))
+            return chosen;
+        switch (m_dialogs.MessageBox(OverwriteQuestion, OverwriteTitle, MessageButtons::YesNoCancel,
+                                     MessageIcon::Exclamation)) {
+        case MessageResult::Yes:
+            return chosen;
+        case MessageResult::No:
+            continue;
+        default:
+            return std::nullopt;
+        }
+    }
+}
+
+// The image is merged into the file (its other sections and lines stay) as one change: the whole
+// new content is composed first and then replaces the file at once, so a failure (a read-only
+// file, a folder without permission, a full disk) leaves the old file exactly as it was, and is
+// reported rather than passed over.
+bool ImageFileCommands::SaveImage(const ImageKind& kind, const CellGrid& grid, const Texts& texts) {
+    ResumeTimerIfScanning();
+    const std::optional<std::string> name = AskSaveName(texts.dialogTitle);
+    if (!name)
+        return false;
+    SetBusy(true);
+    int badAddress = -1;
+    const std::optional<std::vector<profile::Entry>> entries = ImageEntries(kind, grid, badAddress);
+    profile::WriteResult result;
+    if (!entries) {
+        result.ok = false;
+        result.description = "The cell for address " + HexByte(badAddress) +
+                             " holds a line break or a null character, which an image file cannot store";
+    } else {
+        result = profile::WriteStrings(*entries, *name);
+    }
+    SetBusy(false);
+    if (!result.ok) {
+        ShowFileError(texts.errorPrefix, result.description);
+        return false;
+    }
+    return true;
+}
 
 } // namespace quorvel

@@ -7,9 +7,12 @@
 #include "platform/Dialogs.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quorvel {
+
+struct ImageKind;
 
 // The four File menu commands that keep the flash and RAM grids in image files.
 class ImageFileCommands {
@@ -23,6 +26,18 @@ public:
     void SaveRamFile();
 
 private:
+    struct Texts {
+        const char* dialogTitle;
+        const char* errorPrefix;
+    };
+
+    void ResumeTimerIfScanning();
+    bool OpenImage(const ImageKind& kind, CellGrid& grid, const Texts& texts);
+    bool SaveImage(const ImageKind& kind, const CellGrid& grid, const Texts& texts);
+    std::optional<std::string> AskSaveName(const char* title);
+    void ShowFileError(const char* prefix, const std::string& description);
+    void SetBusy(bool busy);
+
     Dialogs& m_dialogs;
     PollingControl& m_polling;
     FlashEditor& m_flash;

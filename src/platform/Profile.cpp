@@ -465,6 +465,49 @@ std::size_t GetString(const char* section, const char* key, const char* defaultV
     return CopyValue(fallback, bufferSize, out);
 }
 
+std::vector<std::string> GetStrings(const char* section, const std::vector<std::string>& keys,
+                                    const char* defaultValue, std::size_t bufferSize,
+                                    const std::string& fileName) {
+    std::vector<std::string> values(keys.size());
+    if (bufferSize == 0 || section == nullptr)
+        return values;
+    std::string content;
+    struct stat status {};
+    if (ReadWholeFile(fileName, content, status) != 0)
+        content.clear();
+
+    // One walk through the first section of that name; each key takes the first line that names it.
+    std::vector<bool> found(keys.size(), false);
+    std::size_t missing = keys.size();
+    const std::string_view wanted = TrimSpaces(section);
+    LineReader reader(content);
+    Line line;
+    bool inSection = false;
+    while (missing > 0 && reader.Next(line)) {
+        if (line.kind == LineKind::Section) {
+            if (inSection)
+                break;
+            inSection = SameName(line.name, wanted);
+        } else if (inSection && line.kind == LineKind::Key) {
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (!found[i] && SameName(line.name, TrimSpaces(keys[i]))) {
+                    found[i] = true;
+                    --missing;
+                    CopyValue(RemoveOuterQuotes(line.value), bufferSize, values[i]);
+                }
+            }
+        }
+    }
+
+    std::string_view fallback = defaultValue == nullptr ? std::string_view{} : std::string_view{defaultValue};
+    while (!fallback.empty() && fallback.back() == ' ')
+        fallback.remove_suffix(1);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (!found[i])
+            CopyValue(fallback, bufferSize, values[i]);
+    return values;
+}
+
 namespace {
 
 // Reads the file (through a symbolic link, its target), lets `edit` turn its content into the new

@@ -18,6 +18,14 @@ namespace quorvel::profile {
 std::size_t GetString(const char* section, const char* key, const char* defaultValue, std::string& out,
                       std::size_t bufferSize, const std::string& fileName);
 
+// Several values of one section in one reading of the file: each is exactly what GetString gives
+// for that key (the copied characters; the count is their length). For callers that read many
+// keys of a file that may be large, which GetString would read and search again for every key.
+// Nothing is read for a null section or a `bufferSize` of 0, and every value is then empty.
+std::vector<std::string> GetStrings(const char* section, const std::vector<std::string>& keys,
+                                    const char* defaultValue, std::size_t bufferSize,
+                                    const std::string& fileName);
+
 struct WriteResult {
     bool ok = true;
     int errorNumber = 0;     // errno of the failure, 0 when ok

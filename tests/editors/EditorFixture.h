@@ -1,0 +1,162 @@
+#pragma once
+
+#include "editors/FlashEditor.h"
+#include "editors/RamEditor.h"
+#include "link/Communication.h"
+#include "link/FrmComm.h"
+#include "link/PollingControl.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/ScriptedPort.h"
+#include "platform/VirtualRuntime.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace quorvel::test {
+
+// "Scan" and Timer1 without the register page: ticking the box switches the timer, as its click
+// handler does, and every change of the box is recorded.
+class FakePolling final : public PollingControl {
+public:
+    explicit FakePolling(Runtime& runtime) : m_timer(runtime.CreateTimer()) {
+        m_timer->SetInterval(200);
+        m_timer->SetEnabled(true);
+    }
+    bool ScanChecked() const override { return checked; }
+    void SetScanChecked(bool value) override {
+        checked = value;
+        scanChanges.push_back(value);
+        m_timer->SetEnabled(value);
+    }
+    Timer& Timer1() override { return *m_timer; }
+
+    bool checked = true;
+    std::vector<bool> scanChanges;
+
+private:
+    std::unique_ptr<Timer> m_timer;
+};
+
+// One frame as the board saw it. Reads carry the last written value in their value byte, which
+// means nothing to the chip, so reads are compared by address only.
+struct SentFrame {
+    char command;
+    int address;
+    int value;
+    bool operator==(const SentFrame&) const = default;
+};
+inline SentFrame Write(int address, int value) {
+    return {'Q', address, value};
+}
+inline SentFrame Read(int address) {
+    return {'P', address, -1};
+}
+inline std::ostream& operator<<(std::ostream& out, const SentFrame& frame) {
+    return out << frame.command << std::hex << " 0x" << frame.address << " 0x" << frame.value << std::dec;
+}
+
+// A grid click: the press and the release on one cell (or at a point of the grid).
+inline void ClickAt(QTableWidget* grid, QPoint point) {
+    QWidget* viewport = grid->viewport();
+    const QPointF global = viewport->mapToGlobal(QPointF(point));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(point), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &release);
+}
+inline void ClickCell(QTableWidget* grid, int row, int column) {
+    ClickAt(grid, grid->visualRect(grid->model()->index(row, column)).center());
+}
+inline void TypeAndEnter(QLineEdit* editor, const QString& text) {
+    editor->setText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(editor, &enter);
+}
+
+// Both editors on plain panels, talking through the link to a scripted board with a memory.
+class EditorFixture : public ::testing::Test {
+protected:
+    EditorFixture() {
+        std::int16_t portNumber = 1;
+        EXPECT_EQ(comm.ValidateCommPort(portNumber), 0);
+        memory.resize(256);
+        for (int address = 0; address < 256; ++address)
+            memory[static_cast<std::size_t>(address)] = static_cast<std::uint8_t>(address * 7 + 3);
+        UseBoard(ScriptedPort::Board(memory));
+        picFlash.resize(800, 400);
+        picRam.resize(800, 400);
+        flash.InitFlashGrid();
+        ram.InitRamGrid();
+        picFlash.show();
+        picRam.show();
+    }
+
+    // The board answers through `responder`; every frame is recorded with what the editors and
+    // polling looked like at the moment it left.
+    void UseBoard(ScriptedPort::Responder responder) {
+        port.SetResponder([this, responder](const ScriptedPort::Bytes& frame) {
+            sent.push_back({static_cast<char>(frame[1]), frame[2], frame[1] == 'P' ? -1 : frame[3]});
+            timerAtFrame.push_back(polling.Timer1().Enabled());
+            if (onFrame)
+                onFrame(sent.back());
+            return responder(frame);
+        });
+    }
+
+    template <typename T> T* Control(QWidget& panel, const char* name) {
+        T* control = panel.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    QTableWidget* Ggg() { return Control<QTableWidget>(picFlash, "ggg"); }
+    QTableWidget* Gg() { return Control<QTableWidget>(picRam, "gg"); }
+    QPushButton* FlashButton(const char* name) { return Control<QPushButton>(picFlash, name); }
+    QPushButton* RamButton(const char* name) { return Control<QPushButton>(picRam, name); }
+    QLineEdit* FlashEditorBox() { return Control<QLineEdit>(picFlash, "txtFlashWrite"); }
+    QLineEdit* RamEditorBox() { return Control<QLineEdit>(picRam, "txtRamWrite"); }
+
+    std::vector<SentFrame> Writes() const {
+        std::vector<SentFrame> writes;
+        for (const SentFrame& frame : sent)
+            if (frame.command == 'Q')
+                writes.push_back(frame);
+        return writes;
+    }
+    void ClearRecord() {
+        sent.clear();
+        timerAtFrame.clear();
+        dialogs.Clear();
+    }
+    static std::string Hex(int value) { return HexByte(value); }
+    std::string MemoryHex(int address) const { return HexByte(memory[static_cast<std::size_t>(address)]); }
+
+    VirtualRuntime runtime;
+    ScriptedPort port{runtime};
+    ScriptedDialogs dialogs;
+    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
+    ProgramValues values;
+    FakePolling polling{runtime};
+    Communication link{comm, runtime, values, polling};
+    std::vector<std::uint8_t> memory;
+    std::vector<SentFrame> sent;
+    std::vector<bool> timerAtFrame;
+    std::function<void(const SentFrame&)> onFrame;
+
+    QWidget picFlash;
+    QWidget picRam;
+    EditorServices services{runtime, link, dialogs, polling, "Quorvel Monitor"};
+    FlashEditor flash{services, &picFlash, Twips(96.0)};
+    RamEditor ram{services, &picRam, Twips(96.0)};
+};
+
+} // namespace quorvel::test

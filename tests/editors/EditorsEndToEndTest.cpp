@@ -1,0 +1,111 @@
+// The editors on plain panels, through the program's link, against quorvel-sim on a real
+// pseudo-terminal.
+#include "EditorFixture.h"
+#include "platform/QtRuntime.h"
+#include "platform/QtSerialPort.h"
+#include "support/SimProcess.h"
+
+namespace quorvel::test {
+namespace {
+
+std::vector<int> ParseBytes(const std::string& text) {
+    std::vector<int> bytes;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 3)
+        bytes.push_back(std::stoi(text.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+class EditorsEndToEnd : public ::testing::Test {
+protected:
+    EditorsEndToEnd() {
+        values.CommDelay = 0.02f;
+        std::int16_t portNumber = 1;
+        values.CommOk = comm.ValidateCommPort(portNumber) == 0;
+        picFlash.resize(800, 400);
+        picRam.resize(800, 400);
+        flash.InitFlashGrid();
+        ram.InitRamGrid();
+        picFlash.show();
+        picRam.show();
+    }
+
+    std::vector<int> ChipBytes(int start, int count) {
+        std::string text;
+        link.ReadByteRange(start, count, text);
+        return ParseBytes(text);
+    }
+    template <typename T> T* Control(QWidget& panel, const char* name) {
+        return panel.findChild<T*>(QString::fromLatin1(name));
+    }
+
+    SimProcess sim;
+    QtRuntime runtime;
+    ScriptedDialogs dialogs;
+    QtSerialPort port{[this](int) { return sim.Link(); }};
+    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
+    ProgramValues values;
+    FakePolling polling{runtime};
+    Communication link{comm, runtime, values, polling};
+    QWidget picFlash;
+    QWidget picRam;
+    EditorServices services{runtime, link, dialogs, polling, "Quorvel Monitor"};
+    FlashEditor flash{services, &picFlash, Twips(96.0)};
+    RamEditor ram{services, &picRam, Twips(96.0)};
+};
+
+TEST_F(EditorsEndToEnd, ProgramsOneByteAndThenBothPagesIntoTheChip) {
+    ASSERT_TRUE(sim.Running());
+    ASSERT_TRUE(values.CommOk);
+    const std::vector<int> before = ChipBytes(0x20, 64);
+    ASSERT_EQ(before.size(), 64u);
+
+    // Page 2 was never read: the edit reads it, then programs all of it with the one new byte.
+    const int oldByte = before[0x57 - 0x20];
+    const int newByte = oldByte ^ 0x5A;
+    ClickCell(Control<QTableWidget>(picFlash, "ggg"), 4, 3 + 7);
+    TypeAndEnter(Control<QLineEdit>(picFlash, "txtFlashWrite"), QString::fromStdString(HexByte(newByte)));
+    std::vector<int> expected = before;
+    expected[0x57 - 0x20] = newByte;
+    EXPECT_EQ(ChipBytes(0x20, 64), expected);
+
+    for (int address = 0x20; address <= 0x5F; ++address)
+        flash.SetCellText(address / 16 - 1, address % 16 + 3, HexByte((address * 29 + 5) % 256));
+    flash.EnableWriteFlash();
+    Control<QPushButton>(picFlash, "cmdWriteAllFlash")->click();
+    for (int address = 0x20; address <= 0x5F; ++address)
+        expected[static_cast<std::size_t>(address - 0x20)] = (address * 29 + 5) % 256;
+    EXPECT_EQ(ChipBytes(0x20, 64), expected);
+
+    // "Read Flash" shows what the chip now holds.
+    flash.SetCellText(1, 3, "");
+    Control<QPushButton>(picFlash, "cmdReadFlash")->click();
+    EXPECT_EQ(flash.CellText(1, 3), HexByte(expected[0]));
+    EXPECT_EQ(flash.CellText(4, 18), HexByte(expected[63]));
+}
+
+TEST_F(EditorsEndToEnd, MovesDataBothWaysBetweenFlashPage0AndRam) {
+    ASSERT_TRUE(sim.Running());
+    // Through the grid into RAM, then RAM into flash page 0.
+    for (int address = 0; address < 32; ++address)
+        ram.SetCellText(address < 16 ? 1 : 2, address % 16 + 1, HexByte(0xA0 ^ address));
+    ram.EnableAfterImageOpened();
+    Control<QPushButton>(picRam, "cmdWriteAllRam")->click();
+    Control<QPushButton>(picRam, "cmdRam2Flash")->click();
+
+    // Spoil the RAM directly, then bring page 0 back into it.
+    for (int address = 0; address < 32; ++address)
+        link.WriteByte(address, 0x00);
+    ASSERT_EQ(ChipBytes(0, 1), std::vector<int>{0});
+    Control<QPushButton>(picRam, "cmdFlash2Ram")->click();
+    for (int address = 0; address < 32; ++address)
+        EXPECT_EQ(ram.CellText(address < 16 ? 1 : 2, address % 16 + 1), HexByte(0xA0 ^ address)) << address;
+
+    // A single byte written in place is read back from the chip.
+    ClickCell(Control<QTableWidget>(picRam, "gg"), 2, 13);
+    TypeAndEnter(Control<QLineEdit>(picRam, "txtRamWrite"), "5a");
+    EXPECT_EQ(ram.CellText(2, 13), "5A");
+    EXPECT_EQ(ChipBytes(0x1C, 1), std::vector<int>{0x5A});
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -1,0 +1,182 @@
+#include "EditorFixture.h"
+
+namespace quorvel::test {
+namespace {
+
+constexpr int ControlRegister = 0x62;
+
+std::vector<SentFrame> RamRead() {
+    std::vector<SentFrame> frames;
+    for (int address = 0; address < 32; ++address)
+        frames.push_back(Read(address));
+    return frames;
+}
+
+int RowOf(int address) {
+    return address < 16 ? 1 : 2;
+}
+int ColumnOf(int address) {
+    return address % 16 + 1;
+}
+
+using RamEditorTest = EditorFixture;
+
+TEST_F(RamEditorTest, ReadRamTakesScanAwayForTheReadAndLeavesTheTimerRunning) {
+    for (bool scanTicked : {true, false}) {
+        polling.checked = scanTicked;
+        polling.scanChanges.clear();
+        polling.Timer1().SetEnabled(scanTicked);
+        ClearRecord();
+        bool scanOffWhileReading = true;
+        onFrame = [&](const SentFrame&) { scanOffWhileReading &= !polling.ScanChecked(); };
+
+        RamButton("cmdReadRam")->click();
+
+        EXPECT_EQ(sent, RamRead()) << scanTicked;
+        EXPECT_TRUE(scanOffWhileReading);
+        EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0);
+        EXPECT_EQ(polling.scanChanges,
+                  (scanTicked ? std::vector<bool>{false, true} : std::vector<bool>{false}));
+        EXPECT_EQ(polling.ScanChecked(), scanTicked);
+        EXPECT_TRUE(polling.Timer1().Enabled()) << "the timer runs even with Scan unticked";
+        for (int address = 0; address < 32; ++address)
+            EXPECT_EQ(ram.CellText(RowOf(address), ColumnOf(address)), MemoryHex(address));
+    }
+}
+
+TEST_F(RamEditorTest, WriteButtonsStartDisabledAndAReadEnablesThem) {
+    EXPECT_TRUE(RamButton("cmdReadRam")->isEnabled());
+    EXPECT_FALSE(RamButton("cmdWriteAllRam")->isEnabled());
+    EXPECT_FALSE(RamButton("cmdRam2Flash")->isEnabled());
+    EXPECT_TRUE(RamButton("cmdFlash2Ram")->isEnabled());
+
+    ram.ReadRam();
+    EXPECT_TRUE(RamButton("cmdReadRam")->isEnabled());
+    EXPECT_TRUE(RamButton("cmdWriteAllRam")->isEnabled());
+    EXPECT_TRUE(RamButton("cmdRam2Flash")->isEnabled());
+}
+
+TEST_F(RamEditorTest, SingleByteWriteShowsTheValueReadBack) {
+    // A chip that does not take the write at 0x1C: the cell shows what it still holds.
+    std::vector<std::uint8_t> stubborn = memory;
+    auto board = ScriptedPort::Board(memory);
+    UseBoard([&](const ScriptedPort::Bytes& frame) {
+        auto reply = board(frame);
+        if (frame[1] == 'Q' && frame[2] == 0x1C)
+            memory[0x1C] = stubborn[0x1C];
+        return reply;
+    });
+    struct Case {
+        int row;
+        int column;
+        const char* entry;
+        int address;
+        int value;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {1, 1, "", 0x00, 0x00, "00"},
+        {2, 16, "a7", 0x1F, 0xA7, "A7"},
+        {2, 13, "5a", 0x1C, 0x5A, MemoryHex(0x1C)},
+    };
+    for (const Case& c : cases) {
+        ClearRecord();
+        ClickCell(Gg(), c.row, c.column);
+        ASSERT_TRUE(RamEditorBox()->isVisible());
+        EXPECT_TRUE(sent.empty()) << "opening the editor leaves the chip and polling alone";
+        const double start = runtime.NowSeconds();
+        TypeAndEnter(RamEditorBox(), c.entry);
+        EXPECT_EQ(sent, (std::vector<SentFrame>{Write(c.address, c.value), Read(c.address)})) << c.entry;
+        EXPECT_EQ(ram.CellText(c.row, c.column), c.shown);
+        EXPECT_NEAR(runtime.NowSeconds() - start, 0.07 + 2 * values.CommDelay + 0.07, 1e-5);
+        EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0);
+        EXPECT_TRUE(polling.Timer1().Enabled());
+        EXPECT_FALSE(RamEditorBox()->isVisible());
+    }
+}
+
+TEST_F(RamEditorTest, RejectedEntryWritesNothingAndPollingRunsAgain) {
+    ClickCell(Gg(), 1, 4);
+    TypeAndEnter(RamEditorBox(), "1FF");
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, "1FF is not a valid hex byte");
+    EXPECT_EQ(dialogs.Messages()[0].title, "Quorvel Monitor");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(RamEditorBox()->isVisible());
+    EXPECT_EQ(RamEditorBox()->text(), "1FF");
+}
+
+TEST_F(RamEditorTest, FixedCellsOpenTheEditorOnADataCellOfTheirRowOrColumn) {
+    ClickCell(Gg(), 2, 0); // the row label "1"
+    EXPECT_TRUE(RamEditorBox()->isVisible());
+    TypeAndEnter(RamEditorBox(), "44");
+    EXPECT_EQ(Writes(), (std::vector<SentFrame>{Write(0x10, 0x44)}));
+
+    ClearRecord();
+    ClickCell(Gg(), 0, 5); // the column header "4"
+    TypeAndEnter(RamEditorBox(), "45");
+    EXPECT_EQ(Writes(), (std::vector<SentFrame>{Write(0x04, 0x45)}));
+
+    // After the write the corner is current; a press on it has no byte to edit.
+    ClearRecord();
+    ClickCell(Gg(), 0, 0);
+    EXPECT_FALSE(RamEditorBox()->isVisible());
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(RamEditorTest, WriteGridToRamRightAfterAReadWritesTheSameBytesBack) {
+    RamButton("cmdReadRam")->click();
+    ClearRecord();
+    QLineEdit* sign = Control<QLineEdit>(picRam, "txtProgRamSign");
+    bool signShown = true;
+    onFrame = [&](const SentFrame&) {
+        signShown &= sign->isVisible() && !RamButton("cmdWriteAllRam")->isEnabled() &&
+                     !RamButton("cmdReadRam")->isEnabled();
+    };
+    RamButton("cmdWriteAllRam")->click();
+
+    std::vector<SentFrame> expected;
+    for (int address = 0; address < 32; ++address)
+        expected.push_back(Write(address, memory[static_cast<std::size_t>(address)]));
+    EXPECT_EQ(sent, expected);
+    EXPECT_TRUE(signShown);
+    EXPECT_FALSE(sign->isVisible());
+    EXPECT_TRUE(RamButton("cmdWriteAllRam")->isEnabled());
+    EXPECT_TRUE(RamButton("cmdReadRam")->isEnabled());
+    EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0);
+    EXPECT_TRUE(polling.Timer1().Enabled());
+}
+
+TEST_F(RamEditorTest, WriteGridToRamRefusesACellThatHoldsNoByte) {
+    RamButton("cmdReadRam")->click();
+    ram.SetCellText(2, 3, "XY");
+    ClearRecord();
+    RamButton("cmdWriteAllRam")->click();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_NE(dialogs.Messages()[0].text.find("address 12"), std::string::npos) << dialogs.Messages()[0].text;
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(RamButton("cmdWriteAllRam")->isEnabled());
+}
+
+TEST_F(RamEditorTest, TransfersBetweenFlashPage0AndRam) {
+    RamButton("cmdFlash2Ram")->click();
+    std::vector<SentFrame> expected{Write(ControlRegister, 0x48)};
+    const auto reads = RamRead();
+    expected.insert(expected.end(), reads.begin(), reads.end());
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(ram.CellText(2, 16), MemoryHex(0x1F));
+    EXPECT_TRUE(RamButton("cmdRam2Flash")->isEnabled());
+
+    ClearRecord();
+    ram.SetCellText(1, 1, "EE");
+    polling.Timer1().SetEnabled(true);
+    RamButton("cmdRam2Flash")->click();
+    EXPECT_EQ(sent, (std::vector<SentFrame>{Write(ControlRegister, 0x40), Write(ControlRegister, 0x45)}));
+    EXPECT_EQ(timerAtFrame, (std::vector<bool>{true, true})) << "the transfer leaves polling alone";
+    EXPECT_EQ(ram.CellText(1, 1), "EE");
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+} // namespace
+} // namespace quorvel::test
