@@ -1,18 +1,224 @@
-// Provisional: the data log lands with its own change; this keeps the shell buildable.
 #include "logging/DataLog.h"
 
+#include "logging/LogFormat.h"
+#include "logging/PosixLogFileWriter.h"
+
+#include <QLocale>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
 namespace quorvel {
+namespace {
+
+constexpr const char* MenuStart = "Start Data &Log";
+constexpr const char* MenuClose = "&Close Data Log";
+constexpr const char* LoggingCaptionSuffix = " [LOGGING]";
+
+constexpr const char* DialogFilter = "Datalog Files (*.LOG)|*.LOG|All Files (*.*)|*.*";
+constexpr const char* DialogExtension = "*.LOG";
+constexpr const char* DialogInitialName = "*.LOG";
+constexpr const char* DialogTitle = "Name Datalog File";
+
+constexpr const char* OverwriteText = "File Exists, Overwrite?";
+constexpr const char* OverwriteTitle = "Overwrite File";
+
+constexpr const char* CloseErrorText = "Error Closing Log File: ";
+constexpr const char* CloseErrorTitle = "Quorvel Pro Error";
+constexpr const char* OpenErrorText = "Error Opening Log File: ";
+constexpr const char* OpenErrorTitle = "Quorvel Error";
+constexpr const char* SampleErrorText = "Error Logging Data: ";
+constexpr const char* SampleErrorTitle = "Quorvel System Error";
+constexpr const char* IntervalErrorTitle = "Quorvel Error";
+
+std::string IntervalErrorText(const std::string& logRate) {
+    return "Cannot Start Data Log: the logging interval \"" + logRate +
+           "\" is not a number of seconds from 1 to 65. Choose an interval in Options > Logging Options.";
+}
+
+bool IsBlank(const std::string& text) {
+    return text.find_first_not_of(' ') == std::string::npos;
+}
+
+// A folder of that name is no file to overwrite; opening it fails with its own message.
+bool FileExists(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+} // namespace
 
 struct DataLog::Impl {
-    explicit Impl(LogServices s) : services(std::move(s)) {}
+    explicit Impl(LogServices s) : services(std::move(s)), tmrLogging(services.runtime.CreateTimer()) {
+        if (!services.createWriter)
+            services.createWriter = [] { return std::make_unique<PosixLogFileWriter>(); };
+        if (!services.now)
+            services.now = [] { return QDateTime::currentDateTime(); };
+        tmrLogging->SetInterval(2000);
+        tmrLogging->SetOnTick([this] { LogData(); });
+    }
+
+    void Message(const std::string& text, const std::string& title) {
+        services.dialogs.MessageBox(text, title, MessageButtons::Ok, MessageIcon::Exclamation);
+    }
+    void SetWindowCaption(const std::string& caption) {
+        if (services.setWindowCaption)
+            services.setWindowCaption(caption);
+    }
+    void SetMenuCaption(const std::string& caption) {
+        if (services.setLogMenuCaption)
+            services.setLogMenuCaption(caption);
+    }
+    void ResumePollingIfScanning() {
+        // Opening the File menu paused the polling timer.
+        if (services.polling.ScanChecked())
+            services.polling.Timer1().SetEnabled(true);
+    }
+
+    void MnuLogClick() {
+        ResumePollingIfScanning();
+        if (writer)
+            CloseLog();
+        else
+            StartLog();
+    }
+
+    // The path to log to, or nothing when the user cancelled.
+    std::optional<std::string> AskForFile() {
+        FileDialogRequest request;
+        request.kind = FileDialogRequest::Kind::Open;
+        request.title = DialogTitle;
+        request.filter = DialogFilter;
+        request.initialName = DialogInitialName;
+        request.defaultExtension = DialogExtension;
+        request.pathMustExist = true;
+        while (true) {
+            std::optional<std::string> chosen = services.dialogs.FileDialog(request);
+            if (!chosen || IsBlank(*chosen) || !FileExists(*chosen))
+                return chosen;
+            switch (services.dialogs.MessageBox(OverwriteText, OverwriteTitle, MessageButtons::YesNoCancel,
+                                                MessageIcon::Exclamation)) {
+            case MessageResult::Yes:
+                return chosen;
+            case MessageResult::No:
+                request.initialName = *chosen;
+                break;
+            default:
+                return std::nullopt;
+            }
+        }
+    }
+
+    void StartLog() {
+        // A log that can never tick would leave a file with a header and no samples while the
+        // title bar claims it is logging; refuse before any file is touched.
+        const std::optional<int> intervalMs = LogIntervalMilliseconds(services.values.LogRate);
+        if (!intervalMs) {
+            Message(IntervalErrorText(services.values.LogRate), IntervalErrorTitle);
+            return;
+        }
+        const std::optional<std::string> path = AskForFile();
+        if (!path)
+            return;
+        // The system would take blanks for a name; they are no name the user meant to give.
+        if (IsBlank(*path)) {
+            Message(OpenErrorText + std::string(std::strerror(ENOENT)), OpenErrorTitle);
+            return;
+        }
+
+        std::unique_ptr<LogFileWriter> file = services.createWriter();
+        LogFileResult result = file->Open(*path);
+        if (result.ok) {
+            const QDateTime now = services.now();
+            const std::string romId = services.romIdText ? services.romIdText() : std::string();
+            result = file->Write(LogHeaderText(now, romId, services.values.LogRegisterList, QLocale()));
+            startTime = now;
+        }
+        if (!result.ok) {
+            file->Close();
+            Message(OpenErrorText + result.description, OpenErrorTitle);
+            return;
+        }
+
+        writer = std::move(file);
+        SetWindowCaption(services.applicationTitle + LoggingCaptionSuffix);
+        SetMenuCaption(MenuClose);
+        sampleCount = 0;
+        // The interval is taken now only: a LogRate chosen while the log runs applies to the next log.
+        tmrLogging->SetInterval(*intervalMs);
+        tmrLogging->SetEnabled(true);
+    }
+
+    void CloseLog() {
+        tmrLogging->SetEnabled(false);
+        SetWindowCaption(services.applicationTitle);
+        const LogFileResult result = writer->Close();
+        // The descriptor is released even when closing reports an error, and every sample was
+        // already synchronised, so the log ends either way instead of failing on each later tick.
+        writer.reset();
+        sampleCount = 0;
+        SetMenuCaption(MenuStart);
+        if (!result.ok)
+            Message(CloseErrorText + result.description, CloseErrorTitle);
+    }
+
+    void LogData() {
+        if (!writer)
+            return;
+        ++sampleCount;
+        const QDateTime now = services.now();
+        // Whole seconds as the time stamps show them, so stamp minus start stamp equals elapsed.
+        const std::int64_t elapsedSeconds = now.toSecsSinceEpoch() - startTime.toSecsSinceEpoch();
+        const LogFileResult result = writer->Write(LogSampleLine(
+            sampleCount, now, elapsedSeconds, services.values.LogRegisterList, services.state, QLocale()));
+        if (result.ok)
+            return;
+        // The message box handles events; no further tick may write to the failed file meanwhile.
+        tmrLogging->SetEnabled(false);
+        Message(SampleErrorText + result.description, SampleErrorTitle);
+        ResumePollingIfScanning();
+        if (writer)
+            CloseLog();
+    }
+
+    void EndOfProgram() {
+        tmrLogging->SetEnabled(false);
+        if (writer)
+            writer->Close();
+        writer.reset();
+        sampleCount = 0;
+    }
+
     LogServices services;
+    std::unique_ptr<Timer> tmrLogging;
+    std::unique_ptr<LogFileWriter> writer; // the open log; none while not logging
+    std::int32_t sampleCount = 0;
+    QDateTime startTime;
 };
 
 DataLog::DataLog(LogServices services) : m_impl(std::make_unique<Impl>(std::move(services))) {}
-DataLog::~DataLog() = default;
-void DataLog::MnuLogClick() {}
-bool DataLog::Logging() const { return false; }
-void DataLog::EndOfProgram() {}
-void ShowLogOptions(ProgramValues&, QWidget*) {}
+DataLog::~DataLog() {
+    m_impl->EndOfProgram();
+}
+void DataLog::MnuLogClick() {
+    m_impl->MnuLogClick();
+}
+bool DataLog::Logging() const {
+    return m_impl->writer != nullptr;
+}
+void DataLog::EndOfProgram() {
+    m_impl->EndOfProgram();
+}
+void DataLog::LogData() {
+    m_impl->LogData();
+}
+std::int32_t DataLog::LogSampleCount() const {
+    return m_impl->sampleCount;
+}
+Timer& DataLog::TmrLogging() {
+    return *m_impl->tmrLogging;
+}
 
 } // namespace quorvel

@@ -2,10 +2,14 @@
 
 #include "link/PollingControl.h"
 #include "link/ProgramValues.h"
+#include "logging/LogFileWriter.h"
+#include "logging/PosixLogFileWriter.h"
 #include "monitor/MonitorState.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 
+#include <QDateTime>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,12 +26,19 @@ struct LogServices {
     const MonitorState& state;
     PollingControl& polling;
     std::string applicationTitle;
-    std::function<std::string()> romIdText;                         // caption of lblRomId
-    std::function<void(const std::string&)> setWindowCaption;       // main window caption
-    std::function<void(const std::string&)> setLogMenuCaption;      // caption of mnuLog
+    std::function<std::string()> romIdText;                    // caption of lblRomId
+    std::function<void(const std::string&)> setWindowCaption;  // main window caption
+    std::function<void(const std::string&)> setLogMenuCaption; // caption of mnuLog
+    // The wall clock for the header's date, the time stamps and the elapsed seconds.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // Makes the writer of each new log file: a POSIX file synchronised after every line.
+    std::function<std::unique_ptr<LogFileWriter>()> createWriter = [] {
+        return std::unique_ptr<LogFileWriter>(std::make_unique<PosixLogFileWriter>());
+    };
 };
 
 // The data log: started and closed from the File menu, one sample line per tick of tmrLogging.
+// Dates and times follow QLocale() (the system locale unless a default was set).
 class DataLog {
 public:
     explicit DataLog(LogServices services);
@@ -38,6 +49,11 @@ public:
     bool Logging() const;
     // The program is ending: close an open log with everything written.
     void EndOfProgram();
+
+    // Writes one sample line from the latest MonitorState (the tick of tmrLogging).
+    void LogData();
+    std::int32_t LogSampleCount() const;
+    Timer& TmrLogging();
 
 private:
     struct Impl;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// The nine readings the data log can record, always in this order: the captions of chkLog(0..8),
+// the keys of the "Logging" section, the entries of LogRegisterList and the log's column headings.
+inline constexpr std::array<std::string_view, 9> LogNames{"DCR",      "CCR", "SCR",  "DTC", "CTC",
+                                                          "MODE/WOE", "CLR", "TEMP", "BAT"};
+
+// One LogRegisterList entry: the name in an 8-character field, then a tab.
+inline std::string LogListEntry(std::string_view name) {
+    std::string entry(name);
+    entry.resize(8, ' ');
+    entry += '\t';
+    return entry;
+}
+
+// A register is logged when its name occurs anywhere in the list (case-sensitive).
+inline bool LogListSelects(const std::string& logRegisterList, std::string_view name) {
+    return logRegisterList.find(name) != std::string::npos;
+}
+
+} // namespace quorvel

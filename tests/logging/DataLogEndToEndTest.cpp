@@ -1,0 +1,140 @@
+#include "DataLogFixture.h"
+#include "link/Communication.h"
+#include "link/FrmComm.h"
+#include "monitor/RegisterMonitor.h"
+#include "platform/QtRuntime.h"
+#include "platform/QtSerialPort.h"
+#include "support/SimProcess.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QWidget>
+
+namespace quorvel::test {
+namespace {
+
+// The link is built before the register page that owns the Scan box it consults.
+class ScanRelay final : public ScanState {
+public:
+    bool ScanChecked() const override { return target != nullptr && target->ScanChecked(); }
+    const ScanState* target = nullptr;
+};
+
+QStringList Lines(const std::string& text) {
+    QStringList lines = QString::fromStdString(text).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.pop_back();
+    return lines;
+}
+
+// The whole road: the simulated board on a pseudo-terminal, the real register page polling it,
+// and a log at a one-second interval of what the polling read. The pack starts in a charge phase,
+// so the charge count and the charge timer climb while the discharge count stands still.
+TEST(DataLogEndToEndTest, LoggedReadingsFollowTheSimulatedChip) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SimProcess sim({QStringLiteral("--speed"), QStringLiteral("60")});
+    ASSERT_TRUE(sim.Running());
+
+    QtRuntime runtime;
+    QtSerialPort port([&](int) { return sim.Link(); });
+    ScriptedDialogs dialogs;
+    FrmComm comm(port, runtime, dialogs, "Quorvel Monitor");
+    ProgramValues values;
+    values.LogRate = "1";
+    values.LogRegisterList = AllNine;
+    ScanRelay scan;
+    Communication link(comm, runtime, values, scan);
+    std::int16_t portNumber = 1;
+    ASSERT_EQ(comm.ValidateCommPort(portNumber), 0);
+    link.SendCommandR();
+    link.SendCommandR();
+    const std::string romId = link.ReadIDRom();
+
+    QWidget form;
+    QWidget picRegisters(&form);
+    RegisterMonitor monitor(
+        MonitorServices{runtime, link, dialogs, values, "Quorvel Monitor", [](const std::string&) {}}, &form,
+        &picRegisters, Twips(96.0));
+    scan.target = &monitor;
+    monitor.InitRegisterGrid();
+    monitor.SetScanChecked(true);
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("sim.LOG")).toStdString();
+    std::string caption;
+    DataLog log(LogServices{runtime,
+                            dialogs,
+                            values,
+                            monitor.State(),
+                            monitor,
+                            "Quorvel Monitor",
+                            [&] { return romId; },
+                            [&](const std::string& c) { caption = c; },
+                            {}});
+    dialogs.QueueFile(path);
+    log.MnuLogClick();
+    ASSERT_TRUE(log.Logging());
+    EXPECT_EQ(caption, "Quorvel Monitor [LOGGING]");
+    runtime.ProcessUntil(runtime.NowSeconds() + 10.5);
+    log.MnuLogClick();
+    EXPECT_FALSE(log.Logging());
+    EXPECT_TRUE(dialogs.Messages().empty());
+
+    const QStringList lines = Lines(ReadFile(path));
+    ASSERT_GE(lines.size(), 6 + 8);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ROM ID: ([0-9A-F]{2} ){8}$")).match(lines[2]).hasMatch())
+        << lines[2].toStdString();
+    EXPECT_NE(lines[2], QStringLiteral("ROM ID: 00 00 00 00 00 00 00 00 "));
+
+    struct Sample {
+        int number;
+        int elapsed;
+        QStringList values;
+    };
+    std::vector<Sample> samples;
+    for (qsizetype i = 6; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(u'\t');
+        ASSERT_EQ(fields.size(), 12) << lines[i].toStdString();
+        QStringList readings;
+        for (qsizetype f = 3; f < fields.size(); ++f)
+            readings << fields[f].trimmed();
+        samples.push_back({fields[0].trimmed().toInt(), fields[2].trimmed().toInt(), readings});
+    }
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_EQ(samples[i].number, static_cast<int>(i) + 1);
+        // One second apart on the wall clock, give or take the second boundaries.
+        EXPECT_NEAR(samples[i].elapsed, static_cast<int>(i) + 1, 1);
+    }
+
+    // By the last sample the polling cycle has read every register at least once. The register
+    // text is hex without leading zeros ("9E D").
+    const QStringList& last = samples.back().values;
+    const double kelvin = last[7].toDouble();
+    EXPECT_GT(kelvin, 280.0);
+    EXPECT_LT(kelvin, 330.0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{1,2} [0-9A-F]{1,2}$")).match(last[8]).hasMatch())
+        << last[8].toStdString();
+    EXPECT_NE(last[8], QStringLiteral("0 0"));
+
+    // Charging: CCR and CTC never go back and have moved over the log; DCR stands still.
+    int previousCcr = 0;
+    int previousCtc = 0;
+    for (const Sample& sample : samples) {
+        EXPECT_GE(sample.values[1].toInt(), previousCcr);
+        EXPECT_GE(sample.values[4].toInt(), previousCtc);
+        EXPECT_EQ(sample.values[0], samples.front().values[0]);
+        previousCcr = sample.values[1].toInt();
+        previousCtc = sample.values[4].toInt();
+    }
+    const Sample* firstRead = nullptr;
+    for (const Sample& sample : samples)
+        if (firstRead == nullptr && sample.values[4].toInt() > 0)
+            firstRead = &sample;
+    ASSERT_NE(firstRead, nullptr) << "the charge timer was never read";
+    EXPECT_GT(last[4].toInt(), firstRead->values[4].toInt());
+    EXPECT_GT(last[1].toInt(), 0);
+    QLocale::setDefault(QLocale::system());
+}
+
+} // namespace
+} // namespace quorvel::test

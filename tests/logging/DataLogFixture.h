@@ -1,0 +1,146 @@
+#pragma once
+
+#include "logging/DataLog.h"
+#include "logging/PosixLogFileWriter.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/VirtualRuntime.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+
+namespace quorvel::test {
+
+// The Scan box and Timer1 without the register page.
+class FakePolling final : public PollingControl {
+public:
+    explicit FakePolling(Runtime& runtime) : m_timer(runtime.CreateTimer()) { m_timer->SetInterval(200); }
+    bool ScanChecked() const override { return m_scan; }
+    void SetScanChecked(bool checked) override {
+        m_scan = checked;
+        m_timer->SetEnabled(checked);
+    }
+    Timer& Timer1() override { return *m_timer; }
+
+private:
+    std::unique_ptr<Timer> m_timer;
+    bool m_scan = false;
+};
+
+// A log file that fails on chosen calls, over a real file so that what did get written can be checked.
+class FailingWriter final : public LogFileWriter {
+public:
+    int failWriteNumber = 0; // 1 = the header; 0 = never
+    int writeError = ENOSPC;
+    int closeError = 0;
+
+    LogFileResult Open(const std::string& path) override { return m_file.Open(path); }
+    LogFileResult Write(std::string_view bytes) override {
+        if (++m_writes == failWriteNumber)
+            return {false, writeError, std::strerror(writeError)};
+        return m_file.Write(bytes);
+    }
+    LogFileResult Close() override {
+        const LogFileResult closed = m_file.Close();
+        if (closeError != 0)
+            return {false, closeError, std::strerror(closeError)};
+        return closed;
+    }
+
+private:
+    PosixLogFileWriter m_file;
+    int m_writes = 0;
+};
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline const std::string AllNine =
+    "DCR     \tCCR     \tSCR     \tDTC     \tCTC     \tMODE/WOE\tCLR     \tTEMP    \tBAT     \t";
+inline const std::string RomId = "01 23 45 67 89 AB CD EF ";
+
+// The data log on the virtual clock with scripted dialogs, a fixed wall clock and the en_US locale,
+// logging into a temporary folder.
+class DataLogFixture : public ::testing::Test {
+protected:
+    DataLogFixture() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        values.LogRegisterList = AllNine;
+        values.LogRate = "10";
+        state = {.Dcr = 1234,
+                 .Ccr = 567,
+                 .Scr = 89,
+                 .Dtc = 4096,
+                 .Ctc = 8192,
+                 .ClrReg = 0,
+                 .ModeWoe = 142,
+                 .TemperatureK = 298.25f,
+                 .BatRegsText = "9D 40"};
+    }
+    ~DataLogFixture() override { QLocale::setDefault(QLocale::system()); }
+
+    std::string Path(const std::string& name) const {
+        return dir.filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    // Starts a log into `name` at the wall-clock time `at`, answering the file dialog.
+    void StartLog(const std::string& name, const QDateTime& at) {
+        wallClock = at;
+        dialogs.QueueFile(Path(name));
+        log.MnuLogClick();
+    }
+    // Lets one logging interval pass with the wall clock showing `at` when the tick comes.
+    void TickAt(const QDateTime& at) {
+        wallClock = at;
+        runtime.Advance(log.TmrLogging().Interval() / 1000.0);
+    }
+
+    static QDateTime At(int hour, int minute, int second) {
+        return QDateTime(QDate(2024, 12, 11), QTime(hour, minute, second));
+    }
+
+    LogServices Services() {
+        LogServices services{runtime,
+                             dialogs,
+                             values,
+                             state,
+                             polling,
+                             "Quorvel Monitor",
+                             [] { return RomId; },
+                             [this](const std::string& c) { windowCaption = c; },
+                             [this](const std::string& c) { menuCaption = c; }};
+        services.now = [this] { return wallClock; };
+        services.createWriter = [this]() -> std::unique_ptr<LogFileWriter> {
+            if (nextWriter)
+                return std::move(nextWriter);
+            return std::make_unique<PosixLogFileWriter>();
+        };
+        return services;
+    }
+
+    QTemporaryDir dir;
+    VirtualRuntime runtime;
+    ScriptedDialogs dialogs;
+    ProgramValues values;
+    MonitorState state;
+    FakePolling polling{runtime};
+    QDateTime wallClock = At(15, 4, 5);
+    std::string windowCaption = "Quorvel Monitor";
+    std::string menuCaption = "Start Data &Log";
+    std::unique_ptr<LogFileWriter> nextWriter; // the writer of the next log, when a test sets one
+    DataLog log{Services()};
+};
+
+} // namespace quorvel::test
