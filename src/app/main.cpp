@@ -1,35 +1,44 @@
-// Provisional entry point until the main window lands: opens port 1, wakes the board and shows the ROM ID.
-#include "link/Communication.h"
-#include "link/FrmComm.h"
+// Quorvel Monitor: evaluation and monitoring of the Quorvel battery monitor chip.
+#include "app/Main.h"
+
+#include "app/AboutBox.h"
+#include "app/AppEnvironment.h"
+#include "app/Help.h"
+#include "app/MainWindow.h"
+#include "app/Settings.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtRuntime.h"
 #include "platform/QtSerialPort.h"
 
 #include <QApplication>
-#include <QLabel>
-
-namespace {
-class ScanOff final : public quorvel::ScanState {
-public:
-    bool ScanChecked() const override { return false; }
-};
-} // namespace
+#include <QFileInfo>
+#include <QIcon>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/art/icon.svg")));
+
+    const std::string folder = QCoreApplication::applicationDirPath().toStdString();
+    const std::string baseName =
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+
     quorvel::QtRuntime runtime;
     quorvel::QtDialogs dialogs;
-    quorvel::QtSerialPort port;
-    quorvel::FrmComm comm(port, runtime, dialogs, "Quorvel Monitor");
-    quorvel::ProgramValues values;
-    ScanOff scan;
-    quorvel::Communication link(comm, runtime, values, scan);
-    std::int16_t portNumber = 1;
-    values.CommOk = comm.ValidateCommPort(portNumber) == 0;
-    link.SendCommandR();
-    link.SendCommandR();
-    QLabel label(QString::fromStdString("ROM ID: " + link.ReadIDRom()));
-    label.setWindowTitle("Quorvel Monitor");
-    label.show();
-    return app.exec();
+    quorvel::QtSerialPort port(quorvel::PortsSectionResolver(quorvel::SettingsFileName(folder, baseName)));
+    quorvel::AppEnvironment env{runtime, port, dialogs, folder, baseName, quorvel::Twips::ForPrimaryScreen(),
+                                // Closing the main window ends the program at once, even from inside a
+                                // wait; the log file and the settings are already on disk by then.
+                                [] {
+                                    std::fflush(nullptr);
+                                    std::_Exit(EXIT_SUCCESS);
+                                },
+                                quorvel::OpenWithDesktopViewer};
+
+    quorvel::FrmAbout about(dialogs, env.twips, quorvel::ExecutablePath(folder, baseName));
+    quorvel::Form2 form(env, about);
+    dialogs.SetParent(&form);
+    quorvel::Main(about, form, runtime);
+    return QApplication::exec();
 }

@@ -1,0 +1,14 @@
+#include "app/Main.h"
+
+#include "app/AboutBox.h"
+#include "app/MainWindow.h"
+
+namespace quorvel {
+
+void Main(FrmAbout& about, Form2& form, Runtime& runtime) {
+    about.show();
+    runtime.ProcessPending();
+    form.Show();
+}
+
+} // namespace quorvel

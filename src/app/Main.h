@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Runtime.h"
+
+namespace quorvel {
+
+class Form2;
+class FrmAbout;
+
+// The program's start: the About box as a splash, drawn once, then the main window, whose Load
+// does the start-up and hides the splash at its end.
+void Main(FrmAbout& about, Form2& form, Runtime& runtime);
+
+} // namespace quorvel

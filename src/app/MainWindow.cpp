@@ -1,0 +1,368 @@
+#include "app/MainWindow.h"
+
+#include "app/AboutBox.h"
+#include "app/FormSurface.h"
+#include "app/PageTabs.h"
+#include "app/PortSwitch.h"
+#include "app/Settings.h"
+#include "app/StatusBar.h"
+#include "app/SvgImage.h"
+#include "app/WindowGeometry.h"
+#include "editors/FlashEditor.h"
+#include "editors/RamEditor.h"
+#include "images/ImageFileCommands.h"
+#include "logging/DataLog.h"
+#include "monitor/RegisterMonitor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int FormWidthTwips = 12000;
+constexpr int FormHeightTwips = 9000;
+constexpr int PageLeftTwips = 1670;
+constexpr int PageTopTwips = 2475;
+const QColor PageGrey(192, 192, 192);
+const QColor RomIdGrey(128, 128, 128);
+
+enum Page { PageRegisters = 0, PageRam = 1, PageFlash = 2 };
+
+QWidget* CreatePagePanel(QWidget* surface, const char* name) {
+    auto* panel = new QWidget(surface);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setAutoFillBackground(true);
+    QPalette grey = panel->palette();
+    grey.setColor(QPalette::Window, PageGrey);
+    panel->setPalette(grey);
+    return panel;
+}
+
+QLabel* CreateLabel(QWidget* surface, const char* name, const QString& text, const QRect& geometry) {
+    auto* label = new QLabel(text, surface);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+Form2::Form2(AppEnvironment& env, FrmAbout& about)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
+      m_env(env), m_about(about), m_comm(env.port, env.runtime, env.dialogs, ApplicationTitle),
+      m_link(m_comm, env.runtime, m_values, m_scan) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowIcon(QIcon(QStringLiteral(":/art/icon.svg")));
+    CreateControls();
+    ComposePages();
+    ConnectMenus();
+    KeepFixedSize();
+}
+
+Form2::~Form2() {
+    m_scan.target = nullptr;
+    // The pieces go before the widgets they were built on.
+    m_portSwitch.reset();
+    m_dataLog.reset();
+    m_images.reset();
+    m_ram.reset();
+    m_flash.reset();
+    m_monitor.reset();
+}
+
+PollingControl& Form2::Polling() {
+    return *m_monitor;
+}
+
+void Form2::CreateControls() {
+    const Twips& twips = m_env.twips;
+    m_surface = new FormSurface(twips, this);
+    setCentralWidget(m_surface);
+    m_surface->SetOnMouseMove([this] { Form2MouseMove(); });
+    m_status = new StatusBar(this);
+    setStatusBar(m_status);
+    m_menus = CreateMainMenus(*menuBar());
+
+    // Created first, so it lies under everything placed later; the "Registers" tab covers it.
+    m_cmdFocus = new QPushButton(m_surface);
+    m_cmdFocus->setObjectName(QStringLiteral("cmdFocus"));
+    m_cmdFocus->setGeometry(twips.Rect(360, 2760, 255, 195));
+    m_cmdFocus->setFocusPolicy(Qt::StrongFocus);
+
+    auto* banner = new SvgImage(QStringLiteral(":/art/banner.svg"), m_surface);
+    banner->setObjectName(QStringLiteral("Image1"));
+    banner->setGeometry(twips.Rect(3600, 45, 7035, 420));
+
+    CreateLabel(m_surface, "lblGeneric0", QStringLiteral("ROM ID:"), twips.Rect(2520, 2280, 795, 255));
+    m_lblRomId = CreateLabel(m_surface, "lblRomId", QString(), twips.Rect(3360, 2280, 2385, 255));
+    QPalette grey = m_lblRomId->palette();
+    grey.setColor(QPalette::WindowText, RomIdGrey);
+    m_lblRomId->setPalette(grey);
+
+    m_tabs = new PageTabs(m_surface, twips);
+    m_tabs->MarkSelected(PageRegisters);
+    m_tabs->SetOnClick([this](int index) { TxtPageClick(index); });
+    m_tabs->SetOnMouseMove([this](int index) { TxtPageMouseMove(index); });
+
+    m_picRegisters = CreatePagePanel(m_surface, "picRegisters");
+    m_picRam = CreatePagePanel(m_surface, "picRam");
+    m_picFlash = CreatePagePanel(m_surface, "picFlash");
+    for (QWidget* panel : {m_picRegisters, m_picRam, m_picFlash})
+        panel->setGeometry(twips.Rect(PageLeftTwips, PageTopTwips, FormWidthTwips, FormHeightTwips));
+    m_picRam->hide();
+    m_picFlash->hide();
+}
+
+void Form2::ComposePages() {
+    Runtime& runtime = m_env.runtime;
+    Dialogs& dialogs = m_env.dialogs;
+    m_monitor = std::make_unique<RegisterMonitor>(
+        MonitorServices{.runtime = runtime,
+                        .link = m_link,
+                        .dialogs = dialogs,
+                        .values = m_values,
+                        .applicationTitle = ApplicationTitle,
+                        .setStatusText = [this](const std::string& text) { m_status->SetPanelText(text); }},
+        m_surface, m_picRegisters, m_env.twips);
+    m_scan.target = m_monitor.get();
+
+    // One value for both editors: its copies share the flag that keeps their chip sequences apart.
+    const EditorServices editorServices{.runtime = runtime,
+                                        .link = m_link,
+                                        .dialogs = dialogs,
+                                        .polling = *m_monitor,
+                                        .applicationTitle = ApplicationTitle};
+    m_flash = std::make_unique<FlashEditor>(editorServices, m_picFlash, m_env.twips);
+    m_ram = std::make_unique<RamEditor>(editorServices, m_picRam, m_env.twips);
+    m_images = std::make_unique<ImageFileCommands>(dialogs, *m_monitor, *m_flash, *m_ram, ApplicationTitle,
+                                                   [](bool busy) {
+                                                       if (busy)
+                                                           QApplication::setOverrideCursor(Qt::WaitCursor);
+                                                       else
+                                                           QApplication::restoreOverrideCursor();
+                                                   });
+    m_dataLog = std::make_unique<DataLog>(LogServices{
+        .runtime = runtime,
+        .dialogs = dialogs,
+        .values = m_values,
+        .state = m_monitor->State(),
+        .polling = *m_monitor,
+        .applicationTitle = ApplicationTitle,
+        .romIdText = [this] { return m_lblRomId->text().toStdString(); },
+        .setWindowCaption =
+            [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); },
+        .setLogMenuCaption =
+            [this](const std::string& caption) {
+                m_menus.mnuLog->setText(QString::fromStdString(caption));
+            }});
+    m_portSwitch = std::make_unique<PortSwitch>(
+        PortSwitch::Services{.runtime = runtime,
+                             .comm = m_comm,
+                             .link = m_link,
+                             .values = m_values,
+                             .polling = *m_monitor,
+                             .useComm1 = *m_menus.mnuOptionsUseComm1,
+                             .useComm2 = *m_menus.mnuOptionsUseComm2,
+                             .showRomId = [this](const std::string& romId) {
+                                 m_lblRomId->setText(QString::fromStdString(romId));
+                             }});
+}
+
+void Form2::ConnectMenus() {
+    // No chip access may run while a menu is down; the commands turn polling back on themselves.
+    for (QMenu* menu : {m_menus.mnuFile, m_menus.mnuOptions, m_menus.mnuHelp})
+        connect(menu, &QMenu::aboutToShow, this, [this] { m_monitor->Timer1().SetEnabled(false); });
+
+    connect(m_menus.mnuFileOpenFlash, &QAction::triggered, this, [this] { m_images->OpenFlashFile(); });
+    connect(m_menus.mnuFileSaveFlashAs, &QAction::triggered, this, [this] { m_images->SaveFlashFile(); });
+    connect(m_menus.mnuFileOpenRam, &QAction::triggered, this, [this] { m_images->OpenRamFile(); });
+    connect(m_menus.mnuFileSaveRamAs, &QAction::triggered, this, [this] { m_images->SaveRamFile(); });
+    connect(m_menus.mnuLog, &QAction::triggered, this, [this] { m_dataLog->MnuLogClick(); });
+    connect(m_menus.mnuFileExit, &QAction::triggered, this, &QWidget::close);
+    connect(m_menus.mnuOptionsUseComm1, &QAction::triggered, this, [this] { m_portSwitch->UseCommPort(1); });
+    connect(m_menus.mnuOptionsUseComm2, &QAction::triggered, this, [this] { m_portSwitch->UseCommPort(2); });
+    connect(m_menus.mnuLogOptions, &QAction::triggered, this, &Form2::MnuLogOptionsClick);
+    connect(m_menus.mnuHelpTopics, &QAction::triggered, this, &Form2::MnuHelpTopicsClick);
+    connect(m_menus.mnuHelpAbout, &QAction::triggered, this, &Form2::MnuHelpAboutClick);
+}
+
+void Form2::Show() {
+    if (!m_loaded)
+        Load();
+    show();
+}
+
+void Form2::Load() {
+    m_loaded = true;
+    const Twips& twips = m_env.twips;
+
+    m_values.CommOk = true;
+    m_values.IniFileName = SettingsFileName(m_env.programFolder, m_env.executableBaseName);
+    LoadSettings(m_values);
+    m_portSwitch->OpenStartupPort();
+
+    m_monitor->InitRegisterGrid();
+    m_flash->InitFlashGrid();
+    m_ram->InitRamGrid();
+
+    m_picRegisters->show();
+    m_monitor->ShowBlockers();
+    setWindowTitle(QString::fromLatin1(ApplicationTitle));
+
+    m_cmdFocus->move(twips.Point(360, 2760));
+    m_cmdFocus->lower();
+    m_tabs->Frame(PageRegisters)->SetBorder(4, m_tabs->Frame(PageRegisters)->BorderColor());
+    m_monitor->ApplyStartupLayout();
+    KeepFixedSize();
+    CenterForm(*this);
+
+    m_status->AddDateTimePanels(FormWidthTwips, twips);
+
+    // Page panels as large as the screen: whatever the window shows of them is grey page.
+    const QScreen* screen = m_surface->screen();
+    const QSize screenSize = screen ? screen->geometry().size() : twips.Size(FormWidthTwips, FormHeightTwips);
+    for (QWidget* panel : {m_picRegisters, m_picFlash, m_picRam})
+        panel->setGeometry(QRect(twips.Point(PageLeftTwips, PageTopTwips), screenSize));
+    m_picRegisters->show();
+    m_picFlash->hide();
+    m_picRam->hide();
+
+    // Wake the board: the first frames since the port opened; anything it said before was dropped.
+    m_link.SendCommandR();
+    m_link.SendCommandR();
+    m_lblRomId->setText(QString::fromStdString(m_link.ReadIDRom()));
+
+    m_monitor->SetScanChecked(true);
+    m_about.hide();
+}
+
+void Form2::TxtPageClick(int index) {
+    m_tabs->MarkSelected(index);
+    struct PageState {
+        bool registers, ram, flash, flashFiles, ramFiles, scanControls;
+    };
+    static constexpr std::array<PageState, 3> Pages{{
+        {true, false, false, false, false, true},
+        {false, true, false, false, true, false},
+        {false, false, true, true, false, false},
+    }};
+    if (index >= PageRegisters && index <= PageFlash) {
+        const PageState& page = Pages[static_cast<std::size_t>(index)];
+        m_picRegisters->setVisible(page.registers);
+        m_picRam->setVisible(page.ram);
+        m_picFlash->setVisible(page.flash);
+        m_menus.mnuFileOpenFlash->setEnabled(page.flashFiles);
+        m_menus.mnuFileSaveFlashAs->setEnabled(page.flashFiles);
+        m_menus.mnuFileOpenRam->setEnabled(page.ramFiles);
+        m_menus.mnuFileSaveRamAs->setEnabled(page.ramFiles);
+        m_monitor->SetScanControlsVisible(page.scanControls);
+    }
+    m_cmdFocus->setFocus();
+}
+
+void Form2::TxtPageMouseMove(int index) {
+    UnhighlightPageTabs();
+    m_tabs->SetCaptionColor(index, Qt::red);
+}
+
+void Form2::Form2MouseMove() {
+    UnhighlightPageTabs();
+    // The way back to polling after a menu was dismissed without a command.
+    if (!m_picRegisters->isHidden() && m_monitor->ScanChecked())
+        m_monitor->Timer1().SetEnabled(true);
+}
+
+void Form2::UnhighlightPageTabs() {
+    for (int i = 0; i < PageTabs::Count; ++i)
+        m_tabs->SetCaptionColor(i, PageTabs::CaptionGrey);
+}
+
+void Form2::ResumePollingIfScanning() {
+    if (m_monitor->ScanChecked())
+        m_monitor->Timer1().SetEnabled(true);
+}
+
+void Form2::MnuHelpTopicsClick() {
+    ResumePollingIfScanning();
+    const std::string path = HelpFilePath(m_env.programFolder);
+    // A viewer that cannot be started is the desktop's shortcoming, not a reason to stop.
+    if (!m_env.openHelpFile || !m_env.openHelpFile(path))
+        m_env.dialogs.MessageBox(HelpViewerMissingText(path), ApplicationTitle);
+}
+
+void Form2::MnuHelpAboutClick() {
+    ResumePollingIfScanning();
+    m_about.ShowModal(this);
+}
+
+void Form2::MnuLogOptionsClick() {
+    ResumePollingIfScanning();
+    ShowLogOptions(m_values, this);
+}
+
+void Form2::KeepFixedSize() {
+    // A minimised window is left alone; it gets its size back when it is restored.
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        return;
+    FixOuterSize(*this, m_env.twips.Size(FormWidthTwips, FormHeightTwips));
+}
+
+void Form2::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The window manager's frame is known only now; the outer size must include it.
+    KeepFixedSize();
+}
+
+void Form2::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    KeepFixedSize();
+}
+
+void Form2::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // A window manager frames the window after it is shown and then moves it; from then on the
+    // frame is known and the outer size can be made right.
+    KeepFixedSize();
+}
+
+void Form2::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // The window has no maximise button; a window manager that maximises it anyway is undone.
+    if (windowState() & Qt::WindowMaximized)
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    else
+        KeepFixedSize();
+}
+
+void Form2::closeEvent(QCloseEvent* event) {
+    event->accept();
+    EndProgram();
+}
+
+void Form2::EndProgram() {
+    if (m_ending)
+        return;
+    m_ending = true;
+    // Everything that must outlive the process is written now; the rest goes with it.
+    m_dataLog->EndOfProgram();
+    if (m_comm.Port().PortOpen())
+        m_comm.Port().SetPortOpen(false);
+    m_about.hide();
+    if (m_env.exitProgram)
+        m_env.exitProgram();
+}
+
+} // namespace quorvel

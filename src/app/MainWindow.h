@@ -1,0 +1,112 @@
+#pragma once
+
+#include "app/AppEnvironment.h"
+#include "app/MainMenus.h"
+#include "link/Communication.h"
+#include "link/FrmComm.h"
+#include "link/PollingControl.h"
+#include "link/ProgramValues.h"
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QPushButton;
+
+namespace quorvel {
+
+class DataLog;
+class FlashEditor;
+class FormSurface;
+class FrmAbout;
+class ImageFileCommands;
+class PageTabs;
+class PortSwitch;
+class RamEditor;
+class RegisterMonitor;
+class StatusBar;
+
+inline constexpr const char* ApplicationTitle = "Quorvel Monitor";
+
+// Form2, the main window: banner, readings, page tabs, one page at a time, status bar and menus.
+// It owns the link to the board and composes the register page, the editors, the image files and
+// the data log; closing it ends the program.
+class Form2 final : public QMainWindow {
+public:
+    Form2(AppEnvironment& env, FrmAbout& about);
+    ~Form2() override;
+
+    // Loads the window (the whole start-up, see Load) the first time, then shows it.
+    void Show();
+    // Settings, port, pages, layout, waking the board, ROM ID, and last the polling.
+    void Load();
+
+    void TxtPageClick(int index);
+    void TxtPageMouseMove(int index);
+    // The pointer is over the window's own surface.
+    void Form2MouseMove();
+    void UnhighlightPageTabs();
+
+    ProgramValues& Values() { return m_values; }
+    FrmComm& Comm() { return m_comm; }
+    Communication& Link() { return m_link; }
+    PollingControl& Polling();
+    PageTabs& Tabs() { return *m_tabs; }
+    StatusBar& Status() { return *m_status; }
+    const MainMenus& Menus() const { return m_menus; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Communication is built before the register page that owns "Scan"; it asks through this.
+    class ScanForward final : public ScanState {
+    public:
+        bool ScanChecked() const override { return target && target->ScanChecked(); }
+        const ScanState* target = nullptr;
+    };
+
+    void CreateControls();
+    void ComposePages();
+    void ConnectMenus();
+    void KeepFixedSize();
+    void ResumePollingIfScanning();
+    void MnuHelpTopicsClick();
+    void MnuHelpAboutClick();
+    void MnuLogOptionsClick();
+    void EndProgram();
+
+    AppEnvironment& m_env;
+    FrmAbout& m_about;
+    ProgramValues m_values;
+    FrmComm m_comm;
+    ScanForward m_scan;
+    Communication m_link;
+
+    FormSurface* m_surface = nullptr;
+    StatusBar* m_status = nullptr;
+    MainMenus m_menus;
+    PageTabs* m_tabs = nullptr;
+    QPushButton* m_cmdFocus = nullptr;
+    QLabel* m_lblRomId = nullptr;
+    QWidget* m_picRegisters = nullptr;
+    QWidget* m_picRam = nullptr;
+    QWidget* m_picFlash = nullptr;
+
+    std::unique_ptr<RegisterMonitor> m_monitor;
+    std::unique_ptr<FlashEditor> m_flash;
+    std::unique_ptr<RamEditor> m_ram;
+    std::unique_ptr<ImageFileCommands> m_images;
+    std::unique_ptr<DataLog> m_dataLog;
+    std::unique_ptr<PortSwitch> m_portSwitch;
+
+    bool m_loaded = false;
+    bool m_ending = false;
+};
+
+} // namespace quorvel

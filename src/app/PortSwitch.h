@@ -1,0 +1,47 @@
+#pragma once
+
+#include "link/Communication.h"
+#include "link/FrmComm.h"
+#include "link/PollingControl.h"
+#include "link/ProgramValues.h"
+#include "platform/Runtime.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QAction;
+
+namespace quorvel {
+
+// Opening the port at start-up and the two Options-menu commands that move the link to port 1 or 2.
+// The menu item of the port in use is disabled.
+class PortSwitch {
+public:
+    struct Services {
+        Runtime& runtime;
+        FrmComm& comm;
+        Communication& link;
+        ProgramValues& values;
+        PollingControl& polling;
+        QAction& useComm1;
+        QAction& useComm2;
+        std::function<void(const std::string&)> showRomId;
+    };
+
+    explicit PortSwitch(Services services) : m_s(std::move(services)) {}
+
+    // Opens CommPortNumber; on success the item of that port (port 2's for any number but 1) is
+    // disabled, on failure both items keep their state and CommOk is False.
+    void OpenStartupPort();
+    // "Use Comm &1" (1) and "Use Comm &2" (2).
+    void UseCommPort(std::int16_t portNumber);
+
+private:
+    void MarkPortInUse(std::int16_t portNumber);
+
+    Services m_s;
+    bool m_switching = false;
+};
+
+} // namespace quorvel

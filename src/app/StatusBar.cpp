@@ -1,0 +1,65 @@
+#include "app/StatusBar.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+
+namespace quorvel {
+
+namespace {
+constexpr int ClockPanelTwips = 1500;
+constexpr int TextPanelMarginTwips = 3500;
+constexpr int ClockRefreshMs = 1000;
+} // namespace
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
+    setObjectName(QStringLiteral("stbStatus"));
+    setSizeGripEnabled(false);
+    m_panels[0] = AddPanel("stbStatusPanel1");
+    // The clock panels only show minutes, so a coarse timer (woken on whole seconds, merged with
+    // other wake-ups) keeps them current without costing anything measurable.
+    m_clock.setTimerType(Qt::VeryCoarseTimer);
+    m_clock.setInterval(ClockRefreshMs);
+    connect(&m_clock, &QTimer::timeout, this, &StatusBar::RefreshClock);
+}
+
+QLabel* StatusBar::AddPanel(const char* name) {
+    auto* panel = new QLabel(this);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setIndent(3);
+    addWidget(panel);
+    return panel;
+}
+
+void StatusBar::AddDateTimePanels(int windowWidthTwips, const Twips& twips) {
+    if (m_panels[1])
+        return;
+    m_panels[0]->setFixedWidth(twips.ToPixels(windowWidthTwips - TextPanelMarginTwips));
+    m_panels[1] = AddPanel("stbStatusPanel2");
+    m_panels[2] = AddPanel("stbStatusPanel3");
+    m_panels[1]->setFixedWidth(twips.ToPixels(ClockPanelTwips));
+    m_panels[2]->setFixedWidth(twips.ToPixels(ClockPanelTwips));
+    m_panels[1]->setAlignment(Qt::AlignCenter);
+    m_panels[2]->setAlignment(Qt::AlignCenter);
+    RefreshClock();
+    m_clock.start();
+}
+
+void StatusBar::SetPanelText(const std::string& text) {
+    m_panels[0]->setText(QString::fromStdString(text));
+}
+
+QLabel* StatusBar::Panel(int index) const {
+    return index >= 1 && index <= 3 ? m_panels[static_cast<std::size_t>(index - 1)] : nullptr;
+}
+
+void StatusBar::RefreshClock() {
+    // QLabel ignores a text it already shows, so most ticks draw nothing.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    m_panels[1]->setText(locale.toString(now.date(), QLocale::ShortFormat));
+    m_panels[2]->setText(locale.toString(now.time(), QLocale::ShortFormat));
+}
+
+} // namespace quorvel

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "app/AboutBox.h"
+#include "app/AppEnvironment.h"
+#include "app/Main.h"
+#include "app/MainWindow.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/ScriptedPort.h"
+#include "platform/VirtualRuntime.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvel::test {
+
+// The whole application on the virtual clock and a scripted board, in a temporary program folder.
+class AppFixture : public ::testing::Test {
+protected:
+    static constexpr std::uint8_t RomId[8] = {0x28, 0x5A, 0x3C, 0x01, 0x00, 0x00, 0x12, 0x9F};
+    static constexpr const char* RomIdText = "28 5A 3C 01 00 00 12 9F ";
+
+    AppFixture() {
+        for (int i = 0; i < 8; ++i)
+            memory[static_cast<std::size_t>(0x78 + i)] = RomId[i];
+        port.SetResponder(ScriptedPort::Board(memory));
+    }
+
+    // Builds the windows and runs the program's start (splash, Load, main window shown).
+    void Start() {
+        Build();
+        Main(*about, *form, runtime);
+    }
+    void Build() {
+        about = std::make_unique<FrmAbout>(dialogs, env.twips, ExecutablePath(folder, "quorvel"));
+        form = std::make_unique<Form2>(env, *about);
+    }
+
+    std::string Ini() const { return folder + "/QUORVEL.ini"; }
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void WriteFile(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    template <class T> T* Find(const char* name) const {
+        return form->findChild<T*>(QString::fromLatin1(name));
+    }
+    QAction* Action(const char* name) const { return Find<QAction>(name); }
+
+    std::vector<ScriptedPort::Bytes> SentFrames() const {
+        std::vector<ScriptedPort::Bytes> frames;
+        for (const auto& frame : port.Frames())
+            frames.push_back(frame.bytes);
+        return frames;
+    }
+    static ScriptedPort::Bytes Frame(std::uint8_t command, std::uint8_t address, std::uint8_t value = 0) {
+        return {0xAA, command, address, value, 0x00};
+    }
+    static std::vector<ScriptedPort::Bytes> RomIdFrames() {
+        std::vector<ScriptedPort::Bytes> frames;
+        for (std::uint8_t address = 0x78; address <= 0x7F; ++address)
+            frames.push_back(Frame('P', address));
+        return frames;
+    }
+
+    static void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos,
+                          Qt::MouseButton button = Qt::NoButton) {
+        const Qt::MouseButtons buttons =
+            type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+        QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+    static void Hover(QWidget* widget, QPoint pos) { SendMouse(widget, QEvent::MouseMove, pos); }
+    static void Click(QWidget* widget) {
+        const QPoint centre = widget->rect().center();
+        SendMouse(widget, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+        SendMouse(widget, QEvent::MouseButtonRelease, centre, Qt::LeftButton);
+    }
+
+    QTemporaryDir dir;
+    std::string folder = dir.path().toStdString();
+    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(256);
+    VirtualRuntime runtime;
+    ScriptedPort port{runtime};
+    ScriptedDialogs dialogs;
+    int exitCalls = 0;
+    std::vector<std::string> helpOpened;
+    bool helpViewerStarts = true;
+    AppEnvironment env{runtime,
+                       port,
+                       dialogs,
+                       folder,
+                       "quorvel",
+                       Twips(96.0),
+                       [this] { ++exitCalls; },
+                       [this](const std::string& path) {
+                           helpOpened.push_back(path);
+                           return helpViewerStarts;
+                       }};
+    std::unique_ptr<FrmAbout> about;
+    std::unique_ptr<Form2> form;
+};
+
+} // namespace quorvel::test
