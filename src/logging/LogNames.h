@@ -1,6 +1,7 @@
 #pragma once
 
-#include <array>
+#include "monitor/RegisterTable.h"
+
 #include <string>
 #include <string_view>
 
@@ -8,8 +9,8 @@ namespace quorvel {
 
 // The nine readings the data log can record, always in this order: the captions of chkLog(0..8),
 // the keys of the "Logging" section, the entries of LogRegisterList and the log's column headings.
-inline constexpr std::array<std::string_view, 9> LogNames{"DCR",      "CCR", "SCR",  "DTC", "CTC",
-                                                          "MODE/WOE", "CLR", "TEMP", "BAT"};
+// They are the logging names of the register table.
+inline constexpr const auto& LogNames = LoggingNames;
 
 // One LogRegisterList entry: the name in an 8-character field, then a tab.
 inline std::string LogListEntry(std::string_view name) {
