@@ -1,7 +1,7 @@
 #include "app/AboutBox.h"
 
 #include "VersionInfo.h"
-#include "app/Fonts.h"
+#include "platform/Fonts.h"
 #include "app/SvgImage.h"
 #include "app/WindowGeometry.h"
 
@@ -84,7 +84,7 @@ QLabel* FrmAbout::AddCentredLabel(const char* name, int topTwips, int heightTwip
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
     if (pointSize > 0)
-        label->setFont(DialogFont(pointSize));
+        label->setFont(LayoutFont(QStringLiteral("MS Sans Serif"), pointSize));
     return label;
 }
 

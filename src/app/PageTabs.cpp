@@ -1,6 +1,6 @@
 #include "app/PageTabs.h"
 
-#include "app/Fonts.h"
+#include "platform/Fonts.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -60,7 +60,7 @@ void RoundedFrame::paintEvent(QPaintEvent*) {
 }
 
 PageTabs::PageTabs(QWidget* surface, const Twips& twips) : QObject(surface) {
-    const QFont font = PageTabFont();
+    const QFont font = LayoutFont(QStringLiteral("Comic Sans MS"), 12);
     for (int i = 0; i < Count; ++i) {
         const TabDesign& design = Tabs[static_cast<std::size_t>(i)];
         auto* frame = new RoundedFrame(surface);

@@ -1,5 +1,7 @@
 #include "editors/EditorControls.h"
 
+#include "platform/Fonts.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -45,9 +47,7 @@ QLineEdit* MakeProgrammingSign(QWidget* panel, const char* objectName, const cha
     sign->setReadOnly(true);
     sign->setFocusPolicy(Qt::NoFocus);
     sign->setAlignment(Qt::AlignCenter);
-    QFont font(QStringLiteral("Comic Sans MS"));
-    font.setPointSizeF(12.0);
-    sign->setFont(font);
+    sign->setFont(LayoutFont(QStringLiteral("Comic Sans MS"), 12.0));
     QPalette palette = sign->palette();
     palette.setColor(QPalette::Base, SignBackColor);
     palette.setColor(QPalette::Text, SignTextColor);
@@ -71,9 +71,7 @@ QLabel* MakeTitleLabel(QWidget* panel, const char* objectName, const char* text,
 QLabel* MakeHintLabel(QWidget* panel, const char* objectName, const char* text, const Twips& twips,
                       TwipsRect place) {
     QLabel* label = MakeTitleLabel(panel, objectName, text, twips, place);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(6.75);
-    label->setFont(font);
+    label->setFont(LayoutFont(QStringLiteral("Arial"), 6.75));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, HintTextColor);
     label->setPalette(palette);

@@ -1,7 +1,7 @@
 #include "monitor/MainReadings.h"
 
 #include "monitor/GaugeMeters.h"
-#include "monitor/MonitorFonts.h"
+#include "platform/Fonts.h"
 #include "monitor/NumberFormat.h"
 #include "monitor/SimpleWidgets.h"
 #include "monitor/VoltageConversion.h"

@@ -1,6 +1,6 @@
 #include "monitor/RegisterControls.h"
 
-#include "monitor/MonitorFonts.h"
+#include "platform/Fonts.h"
 #include "monitor/RegisterGrid.h"
 #include "monitor/RegisterTable.h"
 #include "monitor/SimpleWidgets.h"

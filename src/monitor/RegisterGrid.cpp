@@ -1,6 +1,6 @@
 #include "monitor/RegisterGrid.h"
 
-#include "monitor/MonitorFonts.h"
+#include "platform/Fonts.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "link/Delay.h"
 #include "monitor/MainReadings.h"
-#include "monitor/MonitorFonts.h"
+#include "platform/Fonts.h"
 #include "monitor/PollingCycle.h"
 #include "monitor/RegisterControls.h"
 #include "monitor/RegisterGrid.h"

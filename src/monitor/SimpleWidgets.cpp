@@ -1,6 +1,6 @@
 #include "monitor/SimpleWidgets.h"
 
-#include "monitor/MonitorFonts.h"
+#include "platform/Fonts.h"
 
 #include <QMouseEvent>
 #include <QPainter>

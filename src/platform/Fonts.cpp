@@ -1,4 +1,4 @@
-#include "monitor/MonitorFonts.h"
+#include "platform/Fonts.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
