@@ -1,5 +1,5 @@
 #include "MonitorFixture.h"
-#include "monitor/MonitorFonts.h"
+#include "platform/Fonts.h"
 #include "monitor/RegisterTable.h"
 #include "monitor/SimpleWidgets.h"
 
