@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The whole program against the simulated board, in a real window under Xvfb:
+#   - start-up: time from the program's launch to its first polling frame (read 0x60), from strace;
+#   - CPU used while the register page polls for SECONDS (default 60), and the peak memory (VmHWM).
+# Usage: bench/program_bench.sh [build-dir] [seconds]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build}"
+seconds="${2:-60}"
+work="$(mktemp -d)"
+trap 'kill "${sim_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# A copy of the program in its own folder, so its settings file is a fresh one.
+cp "$build/bin/quorvel" "$work/quorvel"
+"$build/bin/quorvel-sim" --link "$work/port" --speed 120 >"$work/sim.out" &
+sim_pid=$!
+for _ in $(seq 50); do [[ -e "$work/port" ]] && break; sleep 0.1; done
+"$root/scripts/set-port" "$work/QUORVEL.ini" 1 "$work/port"
+
+Xvfb :97 -screen 0 1280x1024x24 >/dev/null 2>&1 &
+xvfb_pid=$!
+sleep 1
+export DISPLAY=:97
+
+# Start-up, three runs: strace timestamps the launch and every frame written to the port.
+for run in 1 2 3 4 5; do
+    rm -f "$work/trace"
+    strace -f --seccomp-bpf -tt -e trace=execve,write -e signal=none -x -s 8 -o "$work/trace" "$work/quorvel" &
+    trace_pid=$!
+    for _ in $(seq 100); do grep -q 'write([0-9]*, "\\xaa\\x50\\x60' "$work/trace" 2>/dev/null && break; sleep 0.05; done
+    kill "$trace_pid" 2>/dev/null || true
+    pkill -9 -f "$work/quorvel" 2>/dev/null || true
+    wait "$trace_pid" 2>/dev/null || true
+    while pgrep -f "$work/quorvel" >/dev/null; do sleep 0.1; done
+    python3 - "$work/trace" "$run" <<'PY'
+import re, sys
+def seconds(stamp):
+    h, m, s = stamp.split(':')
+    return int(h) * 3600 + int(m) * 60 + float(s)
+start = first = None
+for line in open(sys.argv[1]):
+    m = re.match(r'\d+\s+(\d+:\d+:[\d.]+) (\w+)\((.*)', line)
+    if not m:
+        continue
+    if m.group(2) == 'execve' and start is None:
+        start = seconds(m.group(1))
+    if m.group(2) == 'write' and '"\\xaa\\x50\\x60' in m.group(3) and first is None:
+        first = seconds(m.group(1))
+print(f"run {sys.argv[2]}: first polling frame {first - start:.3f} s after launch" if start and first else "no polling frame seen")
+PY
+    sleep 1
+done
+
+# CPU and memory while polling.
+"$work/quorvel" &
+program_pid=$!
+sleep 5
+ticks() { awk '{print $14 + $15}' "/proc/$program_pid/stat"; }
+before=$(ticks)
+sleep "$seconds"
+after=$(ticks)
+hz=$(getconf CLK_TCK)
+hwm=$(awk '/VmHWM/ {print $2}' "/proc/$program_pid/status")
+kill "$program_pid"
+python3 -c "
+cpu = ($after - $before) / $hz
+print(f'polling {$seconds} s: CPU {cpu:.2f} s = {100 * cpu / $seconds:.2f} % of one core; peak RSS {$hwm / 1024:.1f} MB')"
