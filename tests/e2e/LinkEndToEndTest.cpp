@@ -1,9 +1,4 @@
-#include "link/Communication.h"
-#include "link/FrmComm.h"
-#include "platform/QtRuntime.h"
-#include "platform/QtSerialPort.h"
-#include "platform/ScriptedDialogs.h"
-#include "support/SimProcess.h"
+#include "support/SimBoardLink.h"
 
 #include <gtest/gtest.h>
 
@@ -13,30 +8,10 @@
 namespace quorvel::test {
 namespace {
 
-class Scanning final : public ScanState {
-public:
-    bool ScanChecked() const override { return true; }
-};
-
 // The program's link code talking to the simulated board over a real pseudo-terminal.
-class LinkEndToEnd {
+class LinkEndToEnd : public SimBoardLink {
 public:
-    explicit LinkEndToEnd(const QStringList& simArguments = {}) : sim(simArguments) {
-        values.CommDelay = 0.03f;
-        std::int16_t portNumber = 1;
-        openResult = comm.ValidateCommPort(portNumber);
-        values.CommOk = openResult == 0;
-    }
-
-    SimProcess sim;
-    QtRuntime runtime;
-    ScriptedDialogs dialogs;
-    QtSerialPort port{[this](int) { return sim.Link(); }};
-    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
-    ProgramValues values;
-    Scanning scan;
-    Communication link{comm, runtime, values, scan};
-    std::int32_t openResult = -1;
+    explicit LinkEndToEnd(const QStringList& simArguments = {}) : SimBoardLink(0.03f, simArguments) {}
 };
 
 std::vector<int> ParseHexPairs(const std::string& text) {

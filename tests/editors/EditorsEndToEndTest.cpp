@@ -1,9 +1,7 @@
 // The editors on plain panels, through the program's link, against quorvel-sim on a real
 // pseudo-terminal.
 #include "EditorFixture.h"
-#include "platform/QtRuntime.h"
-#include "platform/QtSerialPort.h"
-#include "support/SimProcess.h"
+#include "support/SimBoardLink.h"
 
 namespace quorvel::test {
 namespace {
@@ -15,12 +13,10 @@ std::vector<int> ParseBytes(const std::string& text) {
     return bytes;
 }
 
-class EditorsEndToEnd : public ::testing::Test {
+class EditorsEndToEnd : public ::testing::Test, public SimBoardLink {
 protected:
-    EditorsEndToEnd() {
-        values.CommDelay = 0.02f;
-        std::int16_t portNumber = 1;
-        values.CommOk = comm.ValidateCommPort(portNumber) == 0;
+    EditorsEndToEnd() : SimBoardLink(0.02f) {
+        scan.target = &polling;
         picFlash.resize(800, 400);
         picRam.resize(800, 400);
         flash.InitFlashGrid();
@@ -38,14 +34,7 @@ protected:
         return panel.findChild<T*>(QString::fromLatin1(name));
     }
 
-    SimProcess sim;
-    QtRuntime runtime;
-    ScriptedDialogs dialogs;
-    QtSerialPort port{[this](int) { return sim.Link(); }};
-    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
-    ProgramValues values;
     FakePolling polling{runtime};
-    Communication link{comm, runtime, values, polling};
     QWidget picFlash;
     QWidget picRam;
     EditorServices services{runtime, link, dialogs, polling, "Quorvel Monitor"};

@@ -1,19 +1,15 @@
 // Save an image of the chip, program other data, then load the image and program it back, all
 // against quorvel-sim on a real pseudo-terminal.
 #include "ImageFixture.h"
-#include "platform/QtRuntime.h"
-#include "platform/QtSerialPort.h"
-#include "support/SimProcess.h"
+#include "support/SimBoardLink.h"
 
 namespace quorvel::test {
 namespace {
 
-class ImagesEndToEnd : public ::testing::Test {
+class ImagesEndToEnd : public ::testing::Test, public SimBoardLink {
 protected:
-    ImagesEndToEnd() {
-        values.CommDelay = 0.02f;
-        std::int16_t portNumber = 1;
-        values.CommOk = comm.ValidateCommPort(portNumber) == 0;
+    ImagesEndToEnd() : SimBoardLink(0.02f) {
+        scan.target = &polling;
         flash.InitFlashGrid();
         ram.InitRamGrid();
     }
@@ -27,14 +23,7 @@ protected:
         return panel.findChild<QPushButton*>(QString::fromLatin1(name));
     }
 
-    SimProcess sim;
-    QtRuntime runtime;
-    ScriptedDialogs dialogs;
-    QtSerialPort port{[this](int) { return sim.Link(); }};
-    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
-    ProgramValues values;
     FakePolling polling{runtime};
-    Communication link{comm, runtime, values, polling};
     QWidget picFlash;
     QWidget picRam;
     EditorServices services{runtime, link, dialogs, polling, "Quorvel Monitor"};

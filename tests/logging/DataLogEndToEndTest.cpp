@@ -1,10 +1,6 @@
 #include "DataLogFixture.h"
-#include "link/Communication.h"
-#include "link/FrmComm.h"
 #include "monitor/RegisterMonitor.h"
-#include "platform/QtRuntime.h"
-#include "platform/QtSerialPort.h"
-#include "support/SimProcess.h"
+#include "support/SimBoardLink.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -12,13 +8,6 @@
 
 namespace quorvel::test {
 namespace {
-
-// The link is built before the register page that owns the Scan box it consults.
-class ScanRelay final : public ScanState {
-public:
-    bool ScanChecked() const override { return target != nullptr && target->ScanChecked(); }
-    const ScanState* target = nullptr;
-};
 
 QStringList Lines(const std::string& text) {
     QStringList lines = QString::fromStdString(text).split(QStringLiteral("\r\n"));
@@ -32,20 +21,16 @@ QStringList Lines(const std::string& text) {
 // so the charge count and the charge timer climb while the discharge count stands still.
 TEST(DataLogEndToEndTest, LoggedReadingsFollowTheSimulatedChip) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    SimProcess sim({QStringLiteral("--speed"), QStringLiteral("60")});
-    ASSERT_TRUE(sim.Running());
-
-    QtRuntime runtime;
-    QtSerialPort port([&](int) { return sim.Link(); });
-    ScriptedDialogs dialogs;
-    FrmComm comm(port, runtime, dialogs, "Quorvel Monitor");
-    ProgramValues values;
+    // The link is built before the register page that owns the Scan box it consults.
+    SimBoardLink board(0.07f, {QStringLiteral("--speed"), QStringLiteral("60")});
+    ASSERT_TRUE(board.sim.Running());
+    ASSERT_EQ(board.openResult, 0);
+    QtRuntime& runtime = board.runtime;
+    ScriptedDialogs& dialogs = board.dialogs;
+    ProgramValues& values = board.values;
+    Communication& link = board.link;
     values.LogRate = "1";
     values.LogRegisterList = AllNine;
-    ScanRelay scan;
-    Communication link(comm, runtime, values, scan);
-    std::int16_t portNumber = 1;
-    ASSERT_EQ(comm.ValidateCommPort(portNumber), 0);
     link.SendCommandR();
     link.SendCommandR();
     const std::string romId = link.ReadIDRom();
@@ -55,7 +40,7 @@ TEST(DataLogEndToEndTest, LoggedReadingsFollowTheSimulatedChip) {
     RegisterMonitor monitor(
         MonitorServices{runtime, link, dialogs, values, "Quorvel Monitor", [](const std::string&) {}}, &form,
         &picRegisters, Twips(96.0));
-    scan.target = &monitor;
+    board.scan.target = &monitor;
     monitor.InitRegisterGrid();
     monitor.SetScanChecked(true);
 

@@ -1,14 +1,9 @@
 #include "MonitorFixture.h"
-#include "link/Communication.h"
-#include "link/FrmComm.h"
 #include "monitor/NumberFormat.h"
 #include "monitor/RegisterMonitor.h"
 #include "monitor/RegisterTable.h"
 #include "monitor/VoltageConversion.h"
-#include "platform/QtRuntime.h"
-#include "platform/QtSerialPort.h"
-#include "platform/ScriptedDialogs.h"
-#include "support/SimProcess.h"
+#include "support/SimBoardLink.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -18,12 +13,9 @@ namespace {
 
 // The register page polling the simulated board over a real pseudo-terminal. The simulated pack
 // runs sixty times faster than real time, so its counters move visibly within a cycle.
-class MonitorEndToEnd : public ::testing::Test {
+class MonitorEndToEnd : public ::testing::Test, public SimBoardLink {
 protected:
-    MonitorEndToEnd() {
-        values.CommDelay = 0.03f;
-        std::int16_t portNumber = 1;
-        values.CommOk = comm.ValidateCommPort(portNumber) == 0;
+    MonitorEndToEnd() : SimBoardLink(0.03f, {"--speed", "60"}) {
         picRegisters = new QWidget(&form);
         monitor = std::make_unique<RegisterMonitor>(
             MonitorServices{runtime, link, dialogs, values, "Quorvel Monitor",
@@ -64,15 +56,7 @@ protected:
     }
     const RegisterGrid& grid() const { return *form.findChild<RegisterGrid*>("g"); }
 
-    SimProcess sim{{"--speed", "60"}};
     Twips twips{96.0};
-    QtRuntime runtime;
-    ScriptedDialogs dialogs;
-    QtSerialPort port{[this](int) { return sim.Link(); }};
-    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
-    ProgramValues values;
-    ScanProxy scan;
-    Communication link{comm, runtime, values, scan};
     QWidget form;
     QWidget* picRegisters = nullptr;
     std::unique_ptr<RegisterMonitor> monitor;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "link/Communication.h"
+#include "link/FrmComm.h"
+#include "platform/QtRuntime.h"
+#include "platform/QtSerialPort.h"
+#include "platform/ScriptedDialogs.h"
+#include "support/SimProcess.h"
+
+namespace quorvel::test {
+
+// A "Scan" box that follows another one once a test has built it (ticked until then).
+class ScanRelay final : public ScanState {
+public:
+    bool ScanChecked() const override { return target == nullptr || target->ScanChecked(); }
+    const ScanState* target = nullptr;
+};
+
+// The program's link to the simulated board over a real pseudo-terminal: the board as a child
+// process, the real port, event loop and chip access, with port 1 opened.
+class SimBoardLink {
+public:
+    explicit SimBoardLink(float commDelaySeconds, const QStringList& simArguments = {}) : sim(simArguments) {
+        values.CommDelay = commDelaySeconds;
+        std::int16_t portNumber = 1;
+        openResult = comm.ValidateCommPort(portNumber);
+        values.CommOk = openResult == 0;
+    }
+
+    SimProcess sim;
+    QtRuntime runtime;
+    ScriptedDialogs dialogs;
+    QtSerialPort port{[this](int) { return sim.Link(); }};
+    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
+    ProgramValues values;
+    ScanRelay scan;
+    Communication link{comm, runtime, values, scan};
+    std::int32_t openResult = -1;
+};
+
+} // namespace quorvel::test
