@@ -134,8 +134,14 @@ MainReadings::MainReadings(QWidget* form, const Twips& twips) : m_form(form), m_
     lblextra2 = MakeLabel(form, m_twips, "lblextra2", QString(), bigComic, {9720, 1320, 1455, 375});
     SetColor(lblextra2, QPalette::WindowText, DirectionColor);
 
-    lblGeneric[1] =
-        MakeLabel(form, m_twips, "lblGeneric1", "Temperature =", plain, {5760, 2280, 1095, LabelHeightTwips});
+    // A substitute face may be wider than the design's: the caption keeps to its own box, so the
+    // value beside it never runs into it.
+    const QString temperatureCaption = QStringLiteral("Temperature =");
+    m_temperatureFont = plain;
+    lblGeneric[1] = MakeLabel(form, m_twips, "lblGeneric1", temperatureCaption,
+                              FitFont(plain, temperatureCaption, m_twips.Size(1095, LabelHeightTwips),
+                                      Qt::AlignLeft | Qt::AlignVCenter),
+                              {5760, 2280, 1095, LabelHeightTwips});
     // The temperature caption ends in four blanks and "°C"; right-aligned to the same edge as the
     // "°C" label beside it, its unit falls exactly on that label's and the two read as one.
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
@@ -248,7 +254,18 @@ void MainReadings::SetDirection(const std::string& caption) {
 }
 
 void MainReadings::SetTemperature(const std::string& caption) {
-    SetLabelText(lblTemperature, caption);
+    // The value grows to the left from the "°C" label's right edge. In a face wider than the
+    // design's it is set smaller rather than run into the "Temperature =" caption, and the "°C"
+    // label takes the same size so that the two units still fall on one another.
+    const QString text = QString::fromStdString(caption);
+    const int leftLimit = lblGeneric[1]->geometry().right() + 2;
+    const int frame = lblTemperature->width() - lblTemperature->contentsRect().width();
+    const QSize room(lblTemperature->geometry().right() + 1 - leftLimit - frame - 2,
+                     lblTemperature->contentsRect().height());
+    const QFont font = FitFont(m_temperatureFont, text, room, Qt::AlignRight | Qt::AlignVCenter);
+    lblTemperature->setFont(font);
+    lblGeneric[5]->setFont(font);
+    SetLabelText(lblTemperature, text);
 }
 
 void MainReadings::SetStat(bool visible, const std::string& caption) {

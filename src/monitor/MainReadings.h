@@ -2,6 +2,8 @@
 
 #include "platform/Twips.h"
 
+#include <QFont>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -66,6 +68,7 @@ private:
     Twips m_twips;
     float m_barTopTwips = 0;
     float m_barHeightTwips = 0;
+    QFont m_temperatureFont;
 };
 
 } // namespace quorvel
