@@ -10,7 +10,6 @@
 #include "support/SimProcess.h"
 
 #include <QApplication>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +21,8 @@ namespace {
 double CpuSeconds() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
 class Scanning final : public quorvel::ScanState {
@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     quorvel::Delay(runtime, delaySeconds);
     const double wall = runtime.NowSeconds() - wallBefore;
     const double cpu = CpuSeconds() - cpuBefore;
-    std::printf("Delay(%.1f s): wall %.4f s, CPU %.4f s = %.3f %% of the wall time\n", delaySeconds, wall, cpu,
-                100.0 * cpu / wall);
+    std::printf("Delay(%.1f s): wall %.4f s, CPU %.4f s = %.3f %% of the wall time\n", delaySeconds, wall,
+                cpu, 100.0 * cpu / wall);
 
     quorvel::test::SimProcess sim;
     if (!sim.Running()) {
@@ -75,9 +75,10 @@ int main(int argc, char** argv) {
     }
     std::sort(milliseconds.begin(), milliseconds.end());
     const double median = milliseconds[milliseconds.size() / 2];
-    std::printf("%d exchanges (ReadByte) against quorvel-sim, CommDelay %.0f ms: median %.2f ms (CommDelay + %.2f ms), "
+    std::printf("%d exchanges (ReadByte) against quorvel-sim, CommDelay %.0f ms: median %.2f ms (CommDelay + "
+                "%.2f ms), "
                 "min %.2f ms, max %.2f ms, %d in sync\n",
-                exchanges, values.CommDelay * 1000.0, median, median - values.CommDelay * 1000.0, milliseconds.front(),
-                milliseconds.back(), inSync);
+                exchanges, values.CommDelay * 1000.0, median, median - values.CommDelay * 1000.0,
+                milliseconds.front(), milliseconds.back(), inSync);
     return 0;
 }

@@ -1,9 +1,9 @@
 #include "app/AboutBox.h"
 
 #include "VersionInfo.h"
-#include "platform/Fonts.h"
 #include "app/SvgImage.h"
 #include "app/WindowGeometry.h"
+#include "platform/Fonts.h"
 
 #include <QDateTime>
 #include <QLabel>

@@ -4,7 +4,6 @@
 #include "platform/Twips.h"
 
 #include <QObject>
-
 #include <memory>
 
 class QWidget;

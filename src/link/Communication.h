@@ -13,9 +13,9 @@ namespace quorvel {
 
 // Result codes of every chip access.
 namespace ResultCode {
-constexpr std::int16_t InSync = 0;    // a reply came and its first byte is the sync byte
-constexpr std::int16_t SyncLost = 1;  // a reply came but its first byte is not the sync byte
-constexpr std::int16_t NoReply = 98;  // nothing came within the reply wait
+constexpr std::int16_t InSync = 0;   // a reply came and its first byte is the sync byte
+constexpr std::int16_t SyncLost = 1; // a reply came but its first byte is not the sync byte
+constexpr std::int16_t NoReply = 98; // nothing came within the reply wait
 } // namespace ResultCode
 
 // Chip address map.

@@ -13,7 +13,9 @@ FrmComm::FrmComm(SerialPort& port, Runtime& runtime, Dialogs& dialogs, std::stri
     m_port.SetOnComm([this] { OnComm(); });
 }
 
-FrmComm::~FrmComm() { m_port.SetOnComm(nullptr); }
+FrmComm::~FrmComm() {
+    m_port.SetOnComm(nullptr);
+}
 
 std::int32_t FrmComm::ValidateCommPort(std::int16_t& iPort) {
     std::int32_t lastError = 0;
@@ -43,7 +45,8 @@ void FrmComm::Report(const PortResult& failure, int portNumber) {
                " Please close the other program first. You may use the Options menu to change the port.";
         break;
     case SerialError::PortNotAvailable:
-        text = "Comm Port " + port + " is not available on this computer. You may use the options menu to change the port.";
+        text = "Comm Port " + port +
+               " is not available on this computer. You may use the options menu to change the port.";
         break;
     case SerialError::PortNotOpen:
         return;

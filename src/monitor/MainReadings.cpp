@@ -1,10 +1,10 @@
 #include "monitor/MainReadings.h"
 
 #include "monitor/GaugeMeters.h"
-#include "platform/Fonts.h"
 #include "monitor/NumberFormat.h"
 #include "monitor/SimpleWidgets.h"
 #include "monitor/VoltageConversion.h"
+#include "platform/Fonts.h"
 
 #include <QCheckBox>
 #include <QLabel>

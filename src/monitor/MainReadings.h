@@ -3,7 +3,6 @@
 #include "platform/Twips.h"
 
 #include <QFont>
-
 #include <array>
 #include <cstdint>
 #include <string>

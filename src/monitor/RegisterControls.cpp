@@ -1,9 +1,9 @@
 #include "monitor/RegisterControls.h"
 
-#include "platform/Fonts.h"
 #include "monitor/RegisterGrid.h"
 #include "monitor/RegisterTable.h"
 #include "monitor/SimpleWidgets.h"
+#include "platform/Fonts.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,12 +2,12 @@
 
 #include "link/Delay.h"
 #include "monitor/MainReadings.h"
-#include "platform/Fonts.h"
 #include "monitor/PollingCycle.h"
 #include "monitor/RegisterControls.h"
 #include "monitor/RegisterGrid.h"
 #include "monitor/RegisterTable.h"
 #include "monitor/SimpleWidgets.h"
+#include "platform/Fonts.h"
 
 #include <QCheckBox>
 #include <QPainter>

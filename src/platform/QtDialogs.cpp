@@ -23,7 +23,8 @@ QString ToQtFilter(const std::string& classicFilter) {
 MessageResult QtDialogs::MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
                                     MessageIcon icon) {
     QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    QString::fromStdString(title), QString::fromStdString(text), QMessageBox::NoButton, m_parent);
+                    QString::fromStdString(title), QString::fromStdString(text), QMessageBox::NoButton,
+                    m_parent);
     if (buttons == MessageButtons::Ok) {
         box.setStandardButtons(QMessageBox::Ok);
     } else {
@@ -49,7 +50,7 @@ std::optional<std::string> QtDialogs::FileDialog(const FileDialogRequest& reques
     // The commands ask their own overwrite question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AcceptSave
-                                                                        : QFileDialog::AcceptOpen);
+                                                                       : QFileDialog::AcceptOpen);
     // The classic open dialog without the must-exist flag lets the user type a new name.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(ToQtFilter(request.filter));
@@ -67,6 +68,8 @@ std::optional<std::string> QtDialogs::FileDialog(const FileDialogRequest& reques
     return chosen.first().toStdString();
 }
 
-void QtDialogs::Beep() { QApplication::beep(); }
+void QtDialogs::Beep() {
+    QApplication::beep();
+}
 
 } // namespace quorvel

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <cmath>
 
 namespace quorvel {
@@ -34,11 +33,17 @@ private:
 
 } // namespace
 
-QtRuntime::QtRuntime() { m_clock.start(); }
+QtRuntime::QtRuntime() {
+    m_clock.start();
+}
 
-double QtRuntime::NowSeconds() const { return static_cast<double>(m_clock.nsecsElapsed()) * 1e-9; }
+double QtRuntime::NowSeconds() const {
+    return static_cast<double>(m_clock.nsecsElapsed()) * 1e-9;
+}
 
-void QtRuntime::ProcessPending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtRuntime::ProcessPending() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void QtRuntime::ProcessUntil(double deadlineSeconds) {
     // Sleep inside the event loop until either an event arrives or the deadline passes; handlers
@@ -57,6 +62,8 @@ void QtRuntime::ProcessUntil(double deadlineSeconds) {
     }
 }
 
-std::unique_ptr<Timer> QtRuntime::CreateTimer() { return std::make_unique<QtTimer>(); }
+std::unique_ptr<Timer> QtRuntime::CreateTimer() {
+    return std::make_unique<QtTimer>();
+}
 
 } // namespace quorvel

@@ -70,10 +70,10 @@ PortResult QtSerialPort::Open() {
             return {SerialError::Other, text};
         }
     }
-    const bool configured = m_port.setBaudRate(QSerialPort::Baud19200) &&
-                            m_port.setDataBits(QSerialPort::Data8) && m_port.setParity(QSerialPort::NoParity) &&
-                            m_port.setStopBits(QSerialPort::OneStop) &&
-                            m_port.setFlowControl(QSerialPort::NoFlowControl);
+    const bool configured =
+        m_port.setBaudRate(QSerialPort::Baud19200) && m_port.setDataBits(QSerialPort::Data8) &&
+        m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop) &&
+        m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
         const std::string text = m_port.errorString().toStdString();
         m_port.close();
@@ -87,7 +87,8 @@ PortResult QtSerialPort::Open() {
 PortResult QtSerialPort::Output(const std::vector<std::uint8_t>& bytes) {
     if (!m_port.isOpen())
         return {SerialError::PortNotOpen, "Port not open"};
-    const qint64 written = m_port.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    const qint64 written =
+        m_port.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     if (written < 0)
         return {SerialError::Other, m_port.errorString().toStdString()};
     // Hand the frame to the driver now and raise the send notification before anything else can

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QSerialPort>
-
 #include <functional>
 
 namespace quorvel {

@@ -2,8 +2,8 @@
 
 namespace quorvel {
 
-MessageResult ScriptedDialogs::MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
-                                          MessageIcon icon) {
+MessageResult ScriptedDialogs::MessageBox(const std::string& text, const std::string& title,
+                                          MessageButtons buttons, MessageIcon icon) {
     m_messages.push_back({text, title, buttons, icon});
     if (m_onMessage)
         m_onMessage(m_messages.back());

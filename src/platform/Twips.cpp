@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-
 #include <cmath>
 
 namespace quorvel {
@@ -12,8 +11,12 @@ Twips Twips::ForPrimaryScreen() {
     return Twips(screen ? screen->logicalDotsPerInch() : 96.0);
 }
 
-int Twips::ToPixels(int twips) const { return static_cast<int>(std::lround(twips * m_dpi / PerInch)); }
+int Twips::ToPixels(int twips) const {
+    return static_cast<int>(std::lround(twips * m_dpi / PerInch));
+}
 
-int Twips::ToTwips(int pixels) const { return static_cast<int>(std::lround(pixels * PerInch / m_dpi)); }
+int Twips::ToTwips(int pixels) const {
+    return static_cast<int>(std::lround(pixels * PerInch / m_dpi));
+}
 
 } // namespace quorvel

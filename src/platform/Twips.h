@@ -19,7 +19,9 @@ public:
     int ToPixels(int twips) const;
     int ToTwips(int pixels) const;
     QPoint Point(int xTwips, int yTwips) const { return {ToPixels(xTwips), ToPixels(yTwips)}; }
-    QSize Size(int widthTwips, int heightTwips) const { return {ToPixels(widthTwips), ToPixels(heightTwips)}; }
+    QSize Size(int widthTwips, int heightTwips) const {
+        return {ToPixels(widthTwips), ToPixels(heightTwips)};
+    }
     QRect Rect(int leftTwips, int topTwips, int widthTwips, int heightTwips) const {
         return {Point(leftTwips, topTwips), Size(widthTwips, heightTwips)};
     }

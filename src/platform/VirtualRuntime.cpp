@@ -106,6 +106,8 @@ void VirtualRuntime::ProcessUntil(double deadlineSeconds) {
     m_now = std::max(m_now, deadlineSeconds);
 }
 
-std::unique_ptr<Timer> VirtualRuntime::CreateTimer() { return std::make_unique<VirtualTimer>(*this); }
+std::unique_ptr<Timer> VirtualRuntime::CreateTimer() {
+    return std::make_unique<VirtualTimer>(*this);
+}
 
 } // namespace quorvel

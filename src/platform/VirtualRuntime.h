@@ -20,7 +20,9 @@ public:
 
     // Runs `action` when virtual time reaches `atSeconds` (events at equal times run in order).
     void ScheduleAt(double atSeconds, std::function<void()> action);
-    void ScheduleAfter(double delaySeconds, std::function<void()> action) { ScheduleAt(m_now + delaySeconds, std::move(action)); }
+    void ScheduleAfter(double delaySeconds, std::function<void()> action) {
+        ScheduleAt(m_now + delaySeconds, std::move(action));
+    }
     // Lets virtual time pass as an idle event loop would.
     void Advance(double seconds) { ProcessUntil(m_now + seconds); }
     // How often the code under test asked for pending events to be handled.

@@ -1,7 +1,6 @@
 #include "support/SimBoardLink.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <sstream>
 

@@ -1,5 +1,4 @@
 #include "LinkFixture.h"
-
 #include "link/Delay.h"
 
 namespace quorvel::test {
@@ -32,8 +31,8 @@ TEST_F(CommunicationTest, ScanOffHoldsBackOnlyReadsOfTheRegisterBlock) {
         bool sent;
     };
     const Case cases[] = {
-        {"read 0x5F (flash)", 'P', 0x5F, true}, {"read 0x60", 'P', 0x60, false},
-        {"read 0x65", 'P', 0x65, false},        {"read 0x77", 'P', 0x77, false},
+        {"read 0x5F (flash)", 'P', 0x5F, true},  {"read 0x60", 'P', 0x60, false},
+        {"read 0x65", 'P', 0x65, false},         {"read 0x77", 'P', 0x77, false},
         {"read 0x78 (ROM ID)", 'P', 0x78, true}, {"write 0x65", 'Q', 0x65, true},
         {"command R", 'R', 0x00, true},
     };
@@ -66,11 +65,23 @@ TEST_F(CommunicationTest, ReplyDecidesResultCodeAndValue) {
     };
     const Case cases[] = {
         {"value is the fourth byte", {{0.01, {0xAA, 0x11, 0x22, 0x5C, 0x33}}}, ResultCode::InSync, 0x5C},
-        {"bad sync still delivers byte 4", {{0.01, {0x00, 0x11, 0x22, 0x5C, 0x33}}}, ResultCode::SyncLost, 0x5C},
+        {"bad sync still delivers byte 4",
+         {{0.01, {0x00, 0x11, 0x22, 0x5C, 0x33}}},
+         ResultCode::SyncLost,
+         0x5C},
         {"no reply leaves the value", {}, ResultCode::NoReply, -1},
-        {"reply after the wait is too late", {{0.08, {0xAA, 0x50, 0x20, 0x11, 0x00}}}, ResultCode::NoReply, -1},
-        {"split reply within the wait", {{0.01, {0xAA, 0x50}}, {0.05, {0x20, 0x6B, 0x00}}}, ResultCode::InSync, 0x6B},
-        {"noise before the reply", {{0.01, {0x13, 0xAA, 0x50, 0x20, 0x44, 0x00}}}, ResultCode::SyncLost, 0x20},
+        {"reply after the wait is too late",
+         {{0.08, {0xAA, 0x50, 0x20, 0x11, 0x00}}},
+         ResultCode::NoReply,
+         -1},
+        {"split reply within the wait",
+         {{0.01, {0xAA, 0x50}}, {0.05, {0x20, 0x6B, 0x00}}},
+         ResultCode::InSync,
+         0x6B},
+        {"noise before the reply",
+         {{0.01, {0x13, 0xAA, 0x50, 0x20, 0x44, 0x00}}},
+         ResultCode::SyncLost,
+         0x20},
     };
     for (const Case& c : cases) {
         port.SetResponder([&c](const Bytes&) { return c.reply; });
@@ -92,7 +103,9 @@ TEST_F(CommunicationTest, LateReplyIsTakenByTheNextExchange) {
 
 TEST_F(CommunicationTest, ShortReplyListGivesSyncLostAndKeepsTheValue) {
     port.SetNotifyBelowThreshold(true);
-    port.SetResponder([](const Bytes&) { return std::vector<ScriptedPort::ReplyPiece>{{0.01, {0xAA, 0x50, 0x20}}}; });
+    port.SetResponder([](const Bytes&) {
+        return std::vector<ScriptedPort::ReplyPiece>{{0.01, {0xAA, 0x50, 0x20}}};
+    });
     int value = 9;
     EXPECT_EQ(link.ReadByte(0x20, value), ResultCode::SyncLost);
     EXPECT_EQ(value, 9);
@@ -163,13 +176,28 @@ TEST_F(CommunicationTest, ReadWordReReadsLowByteWhenHighByteChanged) {
     };
     const Case cases[] = {
         {"stable pair", {{0x6E, {0x12, 0x12}}, {0x6D, {0x34}}}, {0x6E, 0x6D, 0x6E}, 0, 0x12, 0x34, 0x1234},
-        {"carry between the high reads", {{0x6E, {0x12, 0x13}}, {0x6D, {0xFF, 0x01}}}, {0x6E, 0x6D, 0x6E, 0x6D}, 0,
-         0x13, 0x01, 0x1301},
+        {"carry between the high reads",
+         {{0x6E, {0x12, 0x13}}, {0x6D, {0xFF, 0x01}}},
+         {0x6E, 0x6D, 0x6E, 0x6D},
+         0,
+         0x13,
+         0x01,
+         0x1301},
         {"nothing answers", {}, {0x6E, 0x6D, 0x6E}, ResultCode::NoReply, 0, 0, 0},
-        {"second high lost differs from the first", {{0x6E, {0x12, -1}}, {0x6D, {0x34, 0x35}}},
-         {0x6E, 0x6D, 0x6E, 0x6D}, ResultCode::InSync, 0, 0x35, 0x35},
-        {"last low read lost", {{0x6E, {0x00, 0x01}}, {0x6D, {0x34, -1}}}, {0x6E, 0x6D, 0x6E, 0x6D},
-         ResultCode::NoReply, 0x01, 0, 0x100},
+        {"second high lost differs from the first",
+         {{0x6E, {0x12, -1}}, {0x6D, {0x34, 0x35}}},
+         {0x6E, 0x6D, 0x6E, 0x6D},
+         ResultCode::InSync,
+         0,
+         0x35,
+         0x35},
+        {"last low read lost",
+         {{0x6E, {0x00, 0x01}}, {0x6D, {0x34, -1}}},
+         {0x6E, 0x6D, 0x6E, 0x6D},
+         ResultCode::NoReply,
+         0x01,
+         0,
+         0x100},
     };
     for (const Case& c : cases) {
         ScriptedReads board;

@@ -1,5 +1,4 @@
 #include "LinkFixture.h"
-
 #include "link/Delay.h"
 
 namespace quorvel::test {
@@ -39,7 +38,8 @@ TEST_F(FrmCommTest, FailuresShowTheirMessageAndReturnTheirNumber) {
         {{SerialError::PortNotAvailable, "No such file or directory"},
          "Comm Port 2 is not available on this computer. You may use the options menu to change the port."},
         {{SerialError::PortInUse, "Device busy"},
-         "Another Program already has port 2 opened. Please close the other program first. You may use the Options "
+         "Another Program already has port 2 opened. Please close the other program first. You may use the "
+         "Options "
          "menu to change the port."},
         {{SerialError::PortNotOpen, "Port not open"}, ""},
         {{SerialError::Other, "/tmp is not a serial device"}, "Error #: 8020  /tmp is not a serial device"},

@@ -25,7 +25,9 @@ protected:
     }
 
     using Bytes = ScriptedPort::Bytes;
-    static Bytes Frame(std::uint8_t command, std::uint8_t p1, std::uint8_t p2) { return {0xAA, command, p1, p2, 0x00}; }
+    static Bytes Frame(std::uint8_t command, std::uint8_t p1, std::uint8_t p2) {
+        return {0xAA, command, p1, p2, 0x00};
+    }
     std::vector<Bytes> SentBytes() const {
         std::vector<Bytes> frames;
         for (const auto& frame : port.Frames())

@@ -5,12 +5,10 @@
 #include "platform/QtSerialPort.h"
 #include "platform/ScriptedDialogs.h"
 
-#include <QTemporaryDir>
 #include <QSocketNotifier>
-
-#include <gtest/gtest.h>
-
+#include <QTemporaryDir>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>

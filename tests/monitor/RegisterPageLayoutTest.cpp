@@ -1,7 +1,7 @@
 #include "MonitorFixture.h"
-#include "platform/Fonts.h"
 #include "monitor/RegisterTable.h"
 #include "monitor/SimpleWidgets.h"
+#include "platform/Fonts.h"
 
 #include <QApplication>
 #include <QCheckBox>

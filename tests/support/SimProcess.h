@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <signal.h>
 #include <string>
 

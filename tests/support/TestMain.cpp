@@ -1,8 +1,6 @@
 #include <QApplication>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 // Every test executable runs with a QApplication on the offscreen platform, so widget tests run
 // in-process without a display.
