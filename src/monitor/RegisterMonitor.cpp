@@ -27,7 +27,6 @@ constexpr int GridHeightTwips = 5295;
 constexpr int HeaderHeightTwips = 400;
 constexpr int RowHeightTwips = 300;
 
-constexpr int ControlRegister = 0x62;
 constexpr int SleepArm = 0x00;
 constexpr int SleepCommand = 0xF6;
 constexpr float SleepSettleSeconds = 0.1f;
@@ -170,9 +169,9 @@ void RegisterMonitor::Impl::Sleep() {
     Delay(services.runtime, SleepSettleSeconds);
     if (readings.chkScan->isChecked())
         readings.chkScan->setChecked(false);
-    services.link.WriteByte(ControlRegister, SleepArm);
+    services.link.WriteByte(ChipAddress::Control, SleepArm);
     Delay(services.runtime, SleepArmSeconds);
-    services.link.WriteByte(ControlRegister, SleepCommand);
+    services.link.WriteByte(ChipAddress::Control, SleepCommand);
     services.dialogs.MessageBox(SleepMessage, SleepTitle, MessageButtons::Ok, MessageIcon::None);
     sleepRunning = false;
 }
