@@ -164,16 +164,16 @@ bool ImageFileCommands::SaveImage(const ImageKind& kind, const CellGrid& grid, c
     SetBusy(true);
     int badAddress = -1;
     const std::optional<std::vector<profile::Entry>> entries = ImageEntries(kind, grid, badAddress);
-    profile::WriteResult result;
+    Result result;
     if (!entries) {
-        result.ok = false;
+        result.number = EILSEQ;
         result.description = "The cell for address " + HexByte(badAddress) +
                              " holds a line break or a null character, which an image file cannot store";
     } else {
         result = profile::WriteStrings(*entries, *name);
     }
     SetBusy(false);
-    if (!result.ok) {
+    if (!result.Ok()) {
         ShowFileError(texts.errorPrefix, result.description);
         return false;
     }

@@ -19,7 +19,7 @@ FrmComm::~FrmComm() {
 
 std::int32_t FrmComm::ValidateCommPort(std::int16_t& iPort) {
     std::int32_t lastError = 0;
-    auto step = [&](const PortResult& result) {
+    auto step = [&](const Result& result) {
         if (result.Ok())
             return;
         Report(result, iPort);
@@ -36,7 +36,7 @@ std::int32_t FrmComm::ValidateCommPort(std::int16_t& iPort) {
     return lastError;
 }
 
-void FrmComm::Report(const PortResult& failure, int portNumber) {
+void FrmComm::Report(const Result& failure, int portNumber) {
     const std::string port = std::to_string(portNumber);
     std::string text;
     switch (failure.number) {

@@ -30,7 +30,7 @@ public:
 
 private:
     void OnComm();
-    void Report(const PortResult& failure, int portNumber);
+    void Report(const Result& failure, int portNumber);
 
     SerialPort& m_port;
     Runtime& m_runtime;

@@ -129,14 +129,14 @@ struct DataLog::Impl {
         }
 
         std::unique_ptr<LogFileWriter> file = services.createWriter();
-        LogFileResult result = file->Open(*path);
-        if (result.ok) {
+        Result result = file->Open(*path);
+        if (result.Ok()) {
             const QDateTime now = services.now();
             const std::string romId = services.romIdText ? services.romIdText() : std::string();
             result = file->Write(LogHeaderText(now, romId, services.values.LogRegisterList, QLocale()));
             startTime = now;
         }
-        if (!result.ok) {
+        if (!result.Ok()) {
             file->Close();
             Message(OpenErrorText + result.description, OpenErrorTitle);
             return;
@@ -154,13 +154,13 @@ struct DataLog::Impl {
     void CloseLog() {
         tmrLogging->SetEnabled(false);
         SetWindowCaption(services.applicationTitle);
-        const LogFileResult result = writer->Close();
+        const Result result = writer->Close();
         // The descriptor is released even when closing reports an error, and every sample was
         // already synchronised, so the log ends either way instead of failing on each later tick.
         writer.reset();
         sampleCount = 0;
         SetMenuCaption(MenuStart);
-        if (!result.ok)
+        if (!result.Ok())
             Message(CloseErrorText + result.description, CloseErrorTitle);
     }
 
@@ -171,9 +171,9 @@ struct DataLog::Impl {
         const QDateTime now = services.now();
         // Whole seconds as the time stamps show them, so stamp minus start stamp equals elapsed.
         const std::int64_t elapsedSeconds = now.toSecsSinceEpoch() - startTime.toSecsSinceEpoch();
-        const LogFileResult result = writer->Write(LogSampleLine(
+        const Result result = writer->Write(LogSampleLine(
             sampleCount, now, elapsedSeconds, services.values.LogRegisterList, services.state, QLocale()));
-        if (result.ok)
+        if (result.Ok())
             return;
         // The message box handles events; no further tick may write to the failed file meanwhile.
         tmrLogging->SetEnabled(false);

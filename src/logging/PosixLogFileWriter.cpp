@@ -10,8 +10,8 @@
 namespace quorvel {
 namespace {
 
-LogFileResult Failure(int errorNumber) {
-    return {false, errorNumber, std::strerror(errorNumber)};
+Result Failure(int errorNumber) {
+    return {errorNumber, std::strerror(errorNumber)};
 }
 
 // A new file's name is only safe from a power cut once its folder has reached the disk as well.
@@ -32,7 +32,7 @@ PosixLogFileWriter::~PosixLogFileWriter() {
     Close();
 }
 
-LogFileResult PosixLogFileWriter::Open(const std::string& path) {
+Result PosixLogFileWriter::Open(const std::string& path) {
     Close();
     // Non-blocking only for the open itself: a named pipe without a reader then fails at once
     // (ENXIO) instead of freezing the user interface until someone reads it.
@@ -51,7 +51,7 @@ LogFileResult PosixLogFileWriter::Open(const std::string& path) {
     return {};
 }
 
-LogFileResult PosixLogFileWriter::Write(std::string_view bytes) {
+Result PosixLogFileWriter::Write(std::string_view bytes) {
     if (m_fd < 0)
         return Failure(EBADF);
     std::size_t written = 0;
@@ -82,7 +82,7 @@ LogFileResult PosixLogFileWriter::Write(std::string_view bytes) {
     return {};
 }
 
-LogFileResult PosixLogFileWriter::Close() {
+Result PosixLogFileWriter::Close() {
     if (m_fd < 0)
         return {};
     const int fd = m_fd;

@@ -14,9 +14,9 @@ public:
     PosixLogFileWriter& operator=(const PosixLogFileWriter&) = delete;
     ~PosixLogFileWriter() override;
 
-    LogFileResult Open(const std::string& path) override;
-    LogFileResult Write(std::string_view bytes) override;
-    LogFileResult Close() override;
+    Result Open(const std::string& path) override;
+    Result Write(std::string_view bytes) override;
+    Result Close() override;
 
 private:
     int m_fd = -1;

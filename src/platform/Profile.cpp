@@ -356,8 +356,8 @@ std::string DeleteSection(std::string_view text, std::string_view section) {
     return result;
 }
 
-WriteResult Failure(int errorNumber) {
-    return WriteResult{false, errorNumber, std::strerror(errorNumber)};
+Result Failure(int errorNumber) {
+    return Result{errorNumber, std::strerror(errorNumber)};
 }
 
 int WriteAll(int fd, std::string_view bytes) {
@@ -512,7 +512,7 @@ namespace {
 
 // Reads the file (through a symbolic link, its target), lets `edit` turn its content into the new
 // content and replaces the file with that, all or nothing. A missing file counts as empty.
-WriteResult Rewrite(const std::string& fileName, const std::function<std::string(const std::string&)>& edit) {
+Result Rewrite(const std::string& fileName, const std::function<std::string(const std::string&)>& edit) {
     // Through a symbolic link the target is rewritten; renaming over the link would replace it.
     std::string path = fileName;
     struct stat linkStatus {};
@@ -555,7 +555,7 @@ WriteResult Rewrite(const std::string& fileName, const std::function<std::string
 
 } // namespace
 
-WriteResult WriteString(const char* section, const char* key, const char* value,
+Result WriteString(const char* section, const char* key, const char* value,
                         const std::string& fileName) {
     if (fileName.empty())
         return Failure(EACCES);
@@ -576,7 +576,7 @@ WriteResult WriteString(const char* section, const char* key, const char* value,
     });
 }
 
-WriteResult WriteStrings(const std::vector<Entry>& entries, const std::string& fileName) {
+Result WriteStrings(const std::vector<Entry>& entries, const std::string& fileName) {
     if (fileName.empty())
         return Failure(EACCES);
     if (entries.empty())

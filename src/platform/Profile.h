@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,19 +28,13 @@ std::vector<std::string> GetStrings(const char* section, const std::vector<std::
                                     const char* defaultValue, std::size_t bufferSize,
                                     const std::string& fileName);
 
-struct WriteResult {
-    bool ok = true;
-    int errorNumber = 0;     // errno of the failure, 0 when ok
-    std::string description; // the system's description of the failure
-};
-
 // Writes `value` under `key` in `section`. A null value deletes the key, a null key deletes the
 // section. The file is rewritten through a temporary file in the same folder that is renamed over
 // it, so a crash or a full disk never leaves half a file; a read-only file is never replaced.
 // Failures: EACCES for an empty file name or a file without write permission (or without any
 // write bit in its mode), ENOENT for a null section or a missing folder, EILSEQ for a UTF-16
 // file (FF FE), which this writer would corrupt; otherwise the errno of the failing call.
-WriteResult WriteString(const char* section, const char* key, const char* value, const std::string& fileName);
+Result WriteString(const char* section, const char* key, const char* value, const std::string& fileName);
 
 // One key of a WriteStrings call.
 struct Entry {
@@ -51,7 +47,7 @@ struct Entry {
 // apply it, to the file's content in memory, and the file is then replaced once. So the file holds
 // either all of the entries or none of them (a failure leaves it as it was), and the result is
 // byte for byte what the same WriteString calls one after the other would give.
-WriteResult WriteStrings(const std::vector<Entry>& entries, const std::string& fileName);
+Result WriteStrings(const std::vector<Entry>& entries, const std::string& fileName);
 
 // Checks for callers. Like the classic function, the writer puts whatever it is given into the
 // file, even text that breaks the layout (a value with a line break adds a line of its own); the

@@ -27,7 +27,7 @@ QtSerialPort::~QtSerialPort() {
         m_port.close();
 }
 
-PortResult QtSerialPort::SetPortOpen(bool open) {
+Result QtSerialPort::SetPortOpen(bool open) {
     if (!open) {
         if (!m_port.isOpen())
             return {SerialError::PortNotOpen, "Port not open"};
@@ -39,7 +39,7 @@ PortResult QtSerialPort::SetPortOpen(bool open) {
     return Open();
 }
 
-PortResult QtSerialPort::Open() {
+Result QtSerialPort::Open() {
     const std::string device = m_resolver ? m_resolver(m_portNumber) : DefaultPortDevice(m_portNumber);
     if (device.empty() || m_portNumber < 1)
         return {SerialError::PortNotAvailable, "No such port"};
@@ -84,7 +84,7 @@ PortResult QtSerialPort::Open() {
     return {};
 }
 
-PortResult QtSerialPort::Output(const std::vector<std::uint8_t>& bytes) {
+Result QtSerialPort::Output(const std::vector<std::uint8_t>& bytes) {
     if (!m_port.isOpen())
         return {SerialError::PortNotOpen, "Port not open"};
     const qint64 written =

@@ -23,10 +23,10 @@ public:
     void SetCommPort(int portNumber) override { m_portNumber = portNumber; }
     int CommPort() const override { return m_portNumber; }
     bool PortOpen() const override { return m_port.isOpen(); }
-    PortResult SetPortOpen(bool open) override;
+    Result SetPortOpen(bool open) override;
     void SetRThreshold(int bytes) override { m_rThreshold = bytes; }
     void SetSThreshold(int bytes) override { m_sThreshold = bytes; }
-    PortResult Output(const std::vector<std::uint8_t>& bytes) override;
+    Result Output(const std::vector<std::uint8_t>& bytes) override;
     std::vector<std::uint8_t> Input() override;
     int CommEvent() const override { return m_commEvent; }
 
@@ -34,7 +34,7 @@ private:
     void OnReadyRead();
     void OnBytesWritten();
     void OnError(QSerialPort::SerialPortError error);
-    PortResult Open();
+    Result Open();
     void Raise(int event);
 
     QSerialPort m_port;

@@ -2,7 +2,7 @@
 
 namespace quorvel {
 
-PortResult ScriptedPort::SetPortOpen(bool open) {
+Result ScriptedPort::SetPortOpen(bool open) {
     if (!open) {
         if (!m_open)
             return {SerialError::PortNotOpen, "Port not open"};
@@ -21,7 +21,7 @@ PortResult ScriptedPort::SetPortOpen(bool open) {
     return {};
 }
 
-PortResult ScriptedPort::Output(const Bytes& bytes) {
+Result ScriptedPort::Output(const Bytes& bytes) {
     if (!m_open)
         return {SerialError::PortNotOpen, "Port not open"};
     m_frames.push_back({m_runtime.NowSeconds(), bytes});

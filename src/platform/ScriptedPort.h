@@ -31,17 +31,17 @@ public:
     void SetCommPort(int portNumber) override { m_portNumber = portNumber; }
     int CommPort() const override { return m_portNumber; }
     bool PortOpen() const override { return m_open; }
-    PortResult SetPortOpen(bool open) override;
+    Result SetPortOpen(bool open) override;
     void SetRThreshold(int bytes) override { m_rThreshold = bytes; }
     void SetSThreshold(int bytes) override { m_sThreshold = bytes; }
-    PortResult Output(const Bytes& bytes) override;
+    Result Output(const Bytes& bytes) override;
     Bytes Input() override;
     int CommEvent() const override { return m_commEvent; }
 
     // --- scripting ---
     void SetResponder(Responder responder) { m_responder = std::move(responder); }
     // The result an open of this port number gives (default: success).
-    void SetOpenResult(int portNumber, PortResult result) { m_openResults[portNumber] = std::move(result); }
+    void SetOpenResult(int portNumber, Result result) { m_openResults[portNumber] = std::move(result); }
     // Bytes that arrive from the line at a virtual time, whatever was sent.
     void DeliverAt(double atSeconds, Bytes bytes);
     // Raise the send notification after each frame, as the classic control does with SThreshold set.
@@ -65,7 +65,7 @@ private:
 
     VirtualRuntime& m_runtime;
     Responder m_responder;
-    std::map<int, PortResult> m_openResults;
+    std::map<int, Result> m_openResults;
     std::vector<SentFrame> m_frames;
     std::vector<int> m_openedPorts;
     Bytes m_buffer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,12 +17,6 @@ constexpr int PortInUse = 8005;        // held by another program (locked or exc
 constexpr int PortNotOpen = 8018;      // the operation needs an open port
 constexpr int Other = 8020;            // anything else; the description says what
 } // namespace SerialError
-
-struct PortResult {
-    int number = SerialError::None;
-    std::string description;
-    bool Ok() const { return number == SerialError::None; }
-};
 
 // Kinds of notification (CommEvent).
 namespace CommEvents {
@@ -39,11 +35,11 @@ public:
     virtual int CommPort() const = 0;
     virtual bool PortOpen() const = 0;
     // Opens (or closes) the port with the current CommPort.
-    virtual PortResult SetPortOpen(bool open) = 0;
+    virtual Result SetPortOpen(bool open) = 0;
     virtual void SetRThreshold(int bytes) = 0;
     virtual void SetSThreshold(int bytes) = 0;
     // Queues the bytes for transmission in order.
-    virtual PortResult Output(const std::vector<std::uint8_t>& bytes) = 0;
+    virtual Result Output(const std::vector<std::uint8_t>& bytes) = 0;
     // Everything waiting in the receive buffer; empties it.
     virtual std::vector<std::uint8_t> Input() = 0;
     // Kind of the notification being delivered (CommEvents).

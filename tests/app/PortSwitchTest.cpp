@@ -59,7 +59,7 @@ TEST_F(PortSwitchTest, SuccessWithScanUntickedLeavesPollingOff) {
 
 struct SwitchFailure {
     const char* name;
-    PortResult result;
+    Result result;
     std::string message;
 };
 

@@ -31,7 +31,7 @@ TEST_F(FrmCommTest, ReopeningClosesFirstAndWaitsBothTimes) {
 
 TEST_F(FrmCommTest, FailuresShowTheirMessageAndReturnTheirNumber) {
     struct Case {
-        PortResult failure;
+        Result failure;
         std::string message; // empty: no message
     };
     const Case cases[] = {

@@ -74,7 +74,7 @@ TEST(QtSerialPortTest, MapsOpenFailuresToTheProgramsNumbers) {
     };
     for (const Case& c : cases) {
         QtSerialPort port([&c](int) { return c.device; });
-        const PortResult result = port.SetPortOpen(true);
+        const Result result = port.SetPortOpen(true);
         EXPECT_EQ(result.number, c.number) << c.device;
         EXPECT_FALSE(result.description.empty()) << c.device;
         EXPECT_FALSE(port.PortOpen());

@@ -39,16 +39,16 @@ public:
     int writeError = ENOSPC;
     int closeError = 0;
 
-    LogFileResult Open(const std::string& path) override { return m_file.Open(path); }
-    LogFileResult Write(std::string_view bytes) override {
+    Result Open(const std::string& path) override { return m_file.Open(path); }
+    Result Write(std::string_view bytes) override {
         if (++m_writes == failWriteNumber)
-            return {false, writeError, std::strerror(writeError)};
+            return {writeError, std::strerror(writeError)};
         return m_file.Write(bytes);
     }
-    LogFileResult Close() override {
-        const LogFileResult closed = m_file.Close();
+    Result Close() override {
+        const Result closed = m_file.Close();
         if (closeError != 0)
-            return {false, closeError, std::strerror(closeError)};
+            return {closeError, std::strerror(closeError)};
         return closed;
     }
 

@@ -392,9 +392,9 @@ TEST(ProfileWriteTest, WritesLikeTheClassicFunction) {
         if (row.before)
             WriteBytes(file, *row.before);
         for (const Call& call : row.calls) {
-            WriteResult result = WriteString(call.section, call.key, call.value, file);
-            EXPECT_TRUE(result.ok) << result.description;
-            EXPECT_EQ(result.errorNumber, 0);
+            Result result = WriteString(call.section, call.key, call.value, file);
+            EXPECT_TRUE(result.Ok()) << result.description;
+            EXPECT_EQ(result.number, 0);
         }
         EXPECT_EQ(Visible(ReadBytes(file)), Visible(row.after));
         EXPECT_EQ(folder.Entries(), std::set<std::string>{"write.ini"});
@@ -408,9 +408,9 @@ TEST(ProfileWriteTest, WritesLikeTheClassicFunction) {
 // ---------------------------------------------------------------------------------------------
 // Failures: the file is left exactly as it was and nothing else is created
 
-void ExpectFailure(const WriteResult& result, int errorNumber) {
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.errorNumber, errorNumber);
+void ExpectFailure(const Result& result, int errorNumber) {
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.number, errorNumber);
     EXPECT_EQ(result.description, std::strerror(errorNumber));
 }
 
@@ -439,7 +439,7 @@ TEST(ProfileWriteTest, RefusedCallsCreateNothing) {
     ExpectFailure(WriteString("s", "k", "v", ""), EACCES);
     ExpectFailure(WriteString(nullptr, "k", "v", folder.File("x.ini")), ENOENT);
     ExpectFailure(WriteString(nullptr, nullptr, "v", folder.File("x.ini")), ENOENT);
-    EXPECT_TRUE(WriteString(nullptr, nullptr, nullptr, folder.File("x.ini")).ok);
+    EXPECT_TRUE(WriteString(nullptr, nullptr, nullptr, folder.File("x.ini")).Ok());
     EXPECT_TRUE(folder.Entries().empty());
 
     const std::string file = folder.File("kept.ini");
@@ -491,7 +491,7 @@ TEST(ProfileWriteTest, FailedWriteLeavesTheOriginal) {
     struct rlimit limited = saved;
     limited.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    WriteResult result = WriteString("s", "k", std::string(10000, 'x').c_str(), file);
+    Result result = WriteString("s", "k", std::string(10000, 'x').c_str(), file);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -507,7 +507,7 @@ TEST(ProfileWriteTest, PermissionsCarryOver) {
         SCOPED_TRACE(mode);
         WriteBytes(file, "[s]\r\n");
         ASSERT_EQ(::chmod(file.c_str(), mode), 0);
-        ASSERT_TRUE(WriteString("s", "k", "v", file).ok);
+        ASSERT_TRUE(WriteString("s", "k", "v", file).Ok());
         EXPECT_EQ(ModeOf(file), mode);
         ::chmod(file.c_str(), 0600);
         EXPECT_EQ(ReadBytes(file), "[s]\r\nk=v\r\n");
@@ -516,7 +516,7 @@ TEST(ProfileWriteTest, PermissionsCarryOver) {
     // A new file gets the mode any newly created file gets.
     mode_t mask = ::umask(022);
     const std::string fresh = folder.File("fresh.ini");
-    ASSERT_TRUE(WriteString("s", "k", "v", fresh).ok);
+    ASSERT_TRUE(WriteString("s", "k", "v", fresh).Ok());
     ::umask(mask);
     EXPECT_EQ(ModeOf(fresh), 0644);
 }
@@ -527,7 +527,7 @@ TEST(ProfileWriteTest, SymbolicLinkKeepsPointingAtTheRewrittenFile) {
     const std::string link = folder.File("link.ini");
     WriteBytes(target, "[s]\r\nk=1\r\n");
     ASSERT_EQ(::symlink("target.ini", link.c_str()), 0);
-    ASSERT_TRUE(WriteString("s", "k", "2", link).ok);
+    ASSERT_TRUE(WriteString("s", "k", "2", link).Ok());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadBytes(target), "[s]\r\nk=2\r\n");
     EXPECT_EQ(folder.Entries(), (std::set<std::string>{"link.ini", "target.ini"}));
@@ -557,8 +557,8 @@ TEST(ProfileLargeFileTest, TenMegabytesOfBinaryData) {
     ReadResult sections = Get(nullptr, nullptr, "def", 100, file);
     EXPECT_EQ(sections.count, 98u); // the noise holds more section headers than fit
 
-    ASSERT_TRUE(WriteString("Tail", "k2", "w", file).ok);
-    ASSERT_TRUE(WriteString("Fresh", "a", "b", file).ok);
+    ASSERT_TRUE(WriteString("Tail", "k2", "w", file).Ok());
+    ASSERT_TRUE(WriteString("Fresh", "a", "b", file).Ok());
     EXPECT_EQ(ReadBytes(file), noise + tail + "k2=w\r\n" + "[Fresh]\r\na=b\r\n");
     EXPECT_EQ(Get("Tail", "k2", "def", 100, file).out, "w");
     EXPECT_EQ(Get("Fresh", "a", "def", 100, file).out, "b");
@@ -570,14 +570,14 @@ TEST(ProfileLargeFileTest, OneHugeLineAndMillionsOfEmptyLines) {
     const std::string line = folder.File("line.ini");
     WriteBytes(line, "[s]" + std::string(10 << 20, 'x'));
     EXPECT_EQ(Get("s", "k", "def", 100, line).out, "def");
-    ASSERT_TRUE(WriteString("s", "k", "v", line).ok);
+    ASSERT_TRUE(WriteString("s", "k", "v", line).Ok());
     EXPECT_EQ(Get("s", "k", "def", 100, line).out, "v");
     EXPECT_EQ(ReadBytes(line).size(), 3 + (10u << 20) + 2 + 5);
 
     const std::string breaks = folder.File("breaks.ini");
     WriteBytes(breaks, std::string(2 << 20, '\n') + "[s]\nk=v\n");
     EXPECT_EQ(Get("s", "k", "def", 100, breaks).out, "v");
-    ASSERT_TRUE(WriteString("s", nullptr, nullptr, breaks).ok);
+    ASSERT_TRUE(WriteString("s", nullptr, nullptr, breaks).Ok());
     EXPECT_EQ(ReadBytes(breaks), std::string(2 << 20, '\n'));
 }
 
@@ -585,7 +585,7 @@ TEST(ProfileLargeFileTest, LongValuesAreCutToTheBuffer) {
     TempFolder folder;
     const std::string file = folder.File("long.ini");
     const std::string value(100000, 'v');
-    ASSERT_TRUE(WriteString("s", "k", value.c_str(), file).ok);
+    ASSERT_TRUE(WriteString("s", "k", value.c_str(), file).Ok());
     ReadResult shortRead = Get("s", "k", "def", 60, file);
     EXPECT_EQ(shortRead.out, std::string(59, 'v'));
     EXPECT_EQ(shortRead.count, 59u);
