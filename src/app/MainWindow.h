@@ -26,6 +26,9 @@ class PortSwitch;
 class RamEditor;
 class RegisterMonitor;
 class StatusBar;
+class TrendRecorder;
+class TrendStore;
+class TrendsPage;
 
 inline constexpr const char* ApplicationTitle = "Quorvel Monitor";
 
@@ -54,6 +57,7 @@ public:
     PollingControl& Polling();
     PageTabs& Tabs() { return *m_tabs; }
     StatusBar& Status() { return *m_status; }
+    TrendsPage& Trends() { return *m_trends; }
     const MainMenus& Menus() const { return m_menus; }
 
 protected:
@@ -79,6 +83,7 @@ private:
     void MnuHelpTopicsClick();
     void MnuHelpAboutClick();
     void MnuLogOptionsClick();
+    void MnuFileOpenTrendsClick();
     void EndProgram();
 
     AppEnvironment& m_env;
@@ -97,7 +102,11 @@ private:
     QWidget* m_picRegisters = nullptr;
     QWidget* m_picRam = nullptr;
     QWidget* m_picFlash = nullptr;
+    QWidget* m_picTrends = nullptr;
+    TrendsPage* m_trends = nullptr;
 
+    std::unique_ptr<TrendStore> m_trendStore; // the live readings over time, kept while hidden too
+    std::unique_ptr<TrendRecorder> m_trendRecorder;
     std::unique_ptr<RegisterMonitor> m_monitor;
     std::unique_ptr<FlashEditor> m_flash;
     std::unique_ptr<RamEditor> m_ram;

@@ -82,6 +82,12 @@ void LoadSettings(ProgramValues& values) {
     values.LogRate = ReadIniValue(SectionLogging, KeyLogRate, "10", ini);
     values.CommPortNumber =
         WholeNumber16(ReadIniValue(settings::SectionSystem, settings::KeyCommPort, "1", ini));
+
+    // An option added later: read with its default and, unlike the keys above, never written back,
+    // so the file keeps its first-start bytes until the user turns the option on.
+    std::string writeCsv;
+    profile::GetString(SectionLogging, WriteCsvKey, "", writeCsv, IniValueBufferSize, ini);
+    values.WriteCsv = writeCsv == LogSelected;
 }
 
 float LeadingNumber(std::string_view text) {

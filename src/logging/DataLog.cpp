@@ -1,5 +1,6 @@
 #include "logging/DataLog.h"
 
+#include "logging/CsvLog.h"
 #include "logging/LogFormat.h"
 #include "logging/PosixLogFileWriter.h"
 
@@ -141,8 +142,25 @@ struct DataLog::Impl {
             Message(OpenErrorText + result.description, OpenErrorTitle);
             return;
         }
+        std::unique_ptr<LogFileWriter> csvFile;
+        if (services.values.WriteCsv) {
+            const std::string csvPath = CsvPathBeside(*path);
+            // The CSV keeps the columns it starts with: every row of a CSV has the same fields.
+            csvColumns = services.values.LogRegisterList;
+            csvFile = services.createWriter();
+            result = csvFile->Open(csvPath);
+            if (result.Ok())
+                result = csvFile->Write(CsvHeaderRow(csvColumns));
+            if (!result.Ok()) {
+                csvFile->Close();
+                file->Close();
+                Message(OpenErrorText + csvPath + ": " + result.description, OpenErrorTitle);
+                return;
+            }
+        }
 
         writer = std::move(file);
+        csvWriter = std::move(csvFile);
         SetWindowCaption(services.applicationTitle + LoggingCaptionSuffix);
         SetMenuCaption(MenuClose);
         sampleCount = 0;
@@ -154,10 +172,16 @@ struct DataLog::Impl {
     void CloseLog() {
         tmrLogging->SetEnabled(false);
         SetWindowCaption(services.applicationTitle);
-        const Result result = writer->Close();
+        Result result = writer->Close();
+        if (csvWriter) {
+            const Result csvResult = csvWriter->Close();
+            if (result.Ok())
+                result = csvResult;
+        }
         // The descriptor is released even when closing reports an error, and every sample was
         // already synchronised, so the log ends either way instead of failing on each later tick.
         writer.reset();
+        csvWriter.reset();
         sampleCount = 0;
         SetMenuCaption(MenuStart);
         if (!result.Ok())
@@ -171,8 +195,11 @@ struct DataLog::Impl {
         const QDateTime now = services.now();
         // Whole seconds as the time stamps show them, so stamp minus start stamp equals elapsed.
         const std::int64_t elapsedSeconds = now.toSecsSinceEpoch() - startTime.toSecsSinceEpoch();
-        const Result result = writer->Write(LogSampleLine(
+        Result result = writer->Write(LogSampleLine(
             sampleCount, now, elapsedSeconds, services.values.LogRegisterList, services.state, QLocale()));
+        if (result.Ok() && csvWriter)
+            result =
+                csvWriter->Write(CsvSampleRow(csvColumns, services.state, CsvSampleNow(now, elapsedSeconds)));
         if (result.Ok())
             return;
         // The message box handles events; no further tick may write to the failed file meanwhile.
@@ -183,17 +210,32 @@ struct DataLog::Impl {
             CloseLog();
     }
 
+    CsvSample CsvSampleNow(const QDateTime& now, std::int64_t elapsedSeconds) const {
+        CsvSample sample;
+        sample.at = now;
+        sample.elapsedSeconds = elapsedSeconds;
+        sample.correctedVoltage = services.correctedVoltage ? services.correctedVoltage() : 0.0f;
+        sample.senseResistor = services.values.SenseResistor;
+        sample.link = services.linkState ? services.linkState() : LinkState::Up;
+        return sample;
+    }
+
     void EndOfProgram() {
         tmrLogging->SetEnabled(false);
         if (writer)
             writer->Close();
+        if (csvWriter)
+            csvWriter->Close();
         writer.reset();
+        csvWriter.reset();
         sampleCount = 0;
     }
 
     LogServices services;
     std::unique_ptr<Timer> tmrLogging;
-    std::unique_ptr<LogFileWriter> writer; // the open log; none while not logging
+    std::unique_ptr<LogFileWriter> writer;    // the open log; none while not logging
+    std::unique_ptr<LogFileWriter> csvWriter; // the CSV beside it, when one is written
+    std::string csvColumns;                   // the readings the CSV was started with
     std::int32_t sampleCount = 0;
     QDateTime startTime;
 };

@@ -18,6 +18,7 @@ namespace {
 constexpr const char* Caption = "Logging Options";
 constexpr const char* Section = "Logging";
 constexpr const char* LogRateKey = "Log Rate";
+constexpr const char* CsvCaption = "Also write CSV";
 const QColor LightGrey(0xC0, 0xC0, 0xC0);
 
 // The intervals on offer, in seconds.
@@ -86,6 +87,13 @@ FrmLogOptions::FrmLogOptions(ProgramValues& values, QWidget* parent, const Twips
     m_cboLog->setGeometry(
         QRect(m_twips.Point(360, 2400), QSize(m_twips.ToPixels(1695), m_cboLog->sizeHint().height())));
 
+    // Beside the interval list, where the dialog had room to spare.
+    m_chkCsv = new QCheckBox(QString::fromLatin1(CsvCaption), this);
+    m_chkCsv->setObjectName(QStringLiteral("chkCsv"));
+    m_chkCsv->setAutoFillBackground(true);
+    m_chkCsv->move(m_twips.Point(2400, 2430));
+    m_chkCsv->adjustSize();
+
     m_cmdOK = new QPushButton(QStringLiteral("OK"), this);
     m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
     m_cmdOK->setGeometry(m_twips.Rect(4680, 600, 975, 495));
@@ -117,6 +125,7 @@ void FrmLogOptions::Load() {
     }
     for (std::size_t i = 0; i < m_chkLog.size(); ++i)
         m_chkLog[i]->setChecked(LogListSelects(m_values.LogRegisterList, LogNames[i]));
+    m_chkCsv->setChecked(m_values.WriteCsv);
 }
 
 void FrmLogOptions::CmdOkClick() {
@@ -133,6 +142,13 @@ void FrmLogOptions::CmdOkClick() {
     const QString interval = m_cboLog->currentText();
     m_values.LogRate = interval.isEmpty() ? "0" : QString::number(interval.toDouble()).toStdString();
     profile::WriteString(Section, LogRateKey, interval.toLocal8Bit().constData(), m_values.IniFileName);
+
+    // Written only as a change, so a user who never touches it keeps a file without the key.
+    const bool writeCsv = m_chkCsv->isChecked();
+    if (writeCsv != m_values.WriteCsv) {
+        m_values.WriteCsv = writeCsv;
+        profile::WriteString(Section, WriteCsvKey, writeCsv ? "True" : "False", m_values.IniFileName);
+    }
     accept();
 }
 

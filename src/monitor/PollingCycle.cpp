@@ -4,6 +4,7 @@
 #include "link/ProgramValues.h"
 #include "monitor/MainReadings.h"
 #include "monitor/NumberFormat.h"
+#include "monitor/ReadingUnits.h"
 #include "monitor/RegisterControls.h"
 #include "monitor/RegisterGrid.h"
 #include "monitor/RegisterTable.h"
@@ -21,9 +22,6 @@ constexpr const char* Charging = "Charging";
 constexpr const char* Discharging = "Discharge";
 
 constexpr int WriteOneByte = 1;
-
-constexpr double MicroVoltHoursPerCount = 3.05; // charge per count across the sense resistor, uVh
-constexpr double TimerCountsPerHour = 4096.0;
 
 const QColor Highlight(255, 255, 0);
 const QColor Plain(255, 255, 255);
@@ -55,6 +53,66 @@ PollingCycle::PollingCycle(Services services, MonitorData& data, RegisterGrid& g
 
 void PollingCycle::Yield() {
     m_services.runtime.ProcessPending();
+}
+
+void PollingCycle::AddObserver(ReadingsObserver& observer) {
+    m_observers.push_back(&observer);
+}
+
+LinkState PollingCycle::CurrentLinkState() const {
+    if (!m_services.scanChecked())
+        return LinkState::Paused;
+    return m_lastReadOk ? LinkState::Up : LinkState::Down;
+}
+
+void PollingCycle::Taken(UnitReading reading, double value) {
+    for (ReadingsObserver* observer : m_observers)
+        observer->ReadingTaken(reading, value);
+}
+
+void PollingCycle::Missed(UnitReading reading) {
+    for (ReadingsObserver* observer : m_observers)
+        observer->ReadingMissed(reading);
+}
+
+void PollingCycle::ReportFailedRead(int address, std::int16_t result) {
+    // With no reply at all the link is down, and nothing read now can be trusted to continue a line.
+    if (result == ResultCode::NoReply) {
+        for (UnitReading reading : AllUnitReadings)
+            Missed(reading);
+        return;
+    }
+    // The register pairs by their low and high addresses.
+    switch (address) {
+    case 0x60: // TEMPL, TEMPH
+    case 0x61:
+        Missed(UnitReading::TemperatureCelsius);
+        break;
+    case 0x65: // CTC, DTC: the current is worked out over their change
+    case 0x66:
+    case 0x67:
+    case 0x68:
+        Missed(UnitReading::CurrentMilliamps);
+        break;
+    case 0x6B: // CCR
+    case 0x6C:
+        Missed(UnitReading::ChargeMilliampHours);
+        Missed(UnitReading::CurrentMilliamps);
+        Missed(UnitReading::RsocPercent);
+        break;
+    case 0x6D: // DCR
+    case 0x6E:
+        Missed(UnitReading::DischargeMilliampHours);
+        Missed(UnitReading::CurrentMilliamps);
+        Missed(UnitReading::RsocPercent);
+        break;
+    case 0x71: // BATL, BATH
+    case 0x72:
+        Missed(UnitReading::BatteryMillivolts);
+        break;
+    default:
+        break;
+    }
 }
 
 void PollingCycle::Status(const std::string& text) {
@@ -104,11 +162,18 @@ void PollingCycle::ReadVoltageStep() {
     ++m_cycleCount;
     VoltageReading reading;
     bool allInSync = false;
-    ReadVoltage(m_services.link, reading.rawVoltage, reading.offsetVoltage, reading.correctedVoltage,
-                reading.registerText, reading.gainCorrection, &allInSync);
+    const std::int16_t lastResult =
+        ReadVoltage(m_services.link, reading.rawVoltage, reading.offsetVoltage, reading.correctedVoltage,
+                    reading.registerText, reading.gainCorrection, &allInSync);
+    m_lastReadOk = allInSync;
     if (allInSync) {
         m_data.state.BatRegsText = reading.registerText;
+        m_data.derived.CorrectedVoltage = reading.correctedVoltage;
         m_readings.ShowVoltages(reading);
+        Taken(UnitReading::BatteryMillivolts, reading.correctedVoltage);
+    } else {
+        ReportFailedRead(RegisterAt(BathRow).address,
+                         lastResult == ResultCode::InSync ? ResultCode::SyncLost : lastResult);
     }
     Yield();
 }
@@ -168,6 +233,9 @@ void PollingCycle::ShowResult(const RegisterRow& reg, int value, std::int16_t re
     const int row = reg.row;
     if (const std::optional<std::string> text = ResultStatusText(result))
         Status(*text);
+    m_lastReadOk = result == ResultCode::InSync;
+    if (!m_lastReadOk)
+        ReportFailedRead(reg.address, result);
     if (result == ResultCode::NoReply) {
         for (int col : {GridCol::Binary, GridCol::Hex, GridCol::Dec, GridCol::TotalDec})
             m_g.SetText(row, col, " ");
@@ -227,29 +295,31 @@ void PollingCycle::ProcessRow(const RegisterRow& reg, int value) {
     DerivedReadings& derived = m_data.derived;
     const double senseResistor = m_services.values.SenseResistor;
     auto toMah = [senseResistor](std::int32_t counts) {
-        return static_cast<float>(counts * MicroVoltHoursPerCount / senseResistor / 1000.0);
+        return CountsToMilliampHours(counts, senseResistor);
     };
-    auto toHours = [](std::int32_t counts) { return static_cast<float>(counts / TimerCountsPerHour); };
 
     switch (reg.processing) {
     case RowProcessing::Temperature: {
-        if (!m_lowByteOk)
+        if (!m_lowByteOk) {
+            Missed(UnitReading::TemperatureCelsius);
             break;
-        state.TemperatureK = static_cast<float>((value * 256 + m_lowByte) / 4.0);
+        }
+        state.TemperatureK = TemperatureCountToKelvin(value * 256 + m_lowByte);
         m_g.SetText(reg.row, GridCol::TotalDec, "K\u00B0=" + SingleText(state.TemperatureK));
-        derived.TemperatureC = state.TemperatureK - 273.0f;
+        derived.TemperatureC = KelvinToCelsius(state.TemperatureK);
         m_readings.SetTemperature(FormatNumber(derived.TemperatureC, "##00.00") + "    \u00B0C");
+        Taken(UnitReading::TemperatureCelsius, derived.TemperatureC);
         break;
     }
     case RowProcessing::Ctc:
         derived.CtcHoursPrev = derived.CtcHours;
         ProcessCounter(reg, state.Ctc, true);
-        derived.CtcHours = toHours(state.Ctc);
+        derived.CtcHours = CountsToHours(state.Ctc);
         break;
     case RowProcessing::Dtc:
         derived.DtcHoursPrev = derived.DtcHours;
         ProcessCounter(reg, state.Dtc, false);
-        derived.DtcHours = toHours(state.Dtc);
+        derived.DtcHours = CountsToHours(state.Dtc);
         break;
     case RowProcessing::Scr:
         m_g.SetText(reg.row, GridCol::TotalDec, std::string(reg.logName) + "=" + std::to_string(m_wordValue));
@@ -259,6 +329,7 @@ void PollingCycle::ProcessRow(const RegisterRow& reg, int value) {
         derived.CcrMahPrev = derived.CcrMah;
         ProcessCounter(reg, state.Ccr, true);
         derived.CcrMah = toMah(state.Ccr);
+        Taken(UnitReading::ChargeMilliampHours, derived.CcrMah);
         if (derived.IsCharging)
             UpdateMeters(true);
         break;
@@ -266,6 +337,7 @@ void PollingCycle::ProcessRow(const RegisterRow& reg, int value) {
         derived.DcrMahPrev = derived.DcrMah;
         ProcessCounter(reg, state.Dcr, false);
         derived.DcrMah = toMah(state.Dcr);
+        Taken(UnitReading::DischargeMilliampHours, derived.DcrMah);
         if (!derived.IsCharging)
             UpdateMeters(false);
         break;
@@ -288,7 +360,11 @@ void PollingCycle::UpdateMeters(bool bIsCharging) {
     in.TemperatureC = d.TemperatureC;
     in.DesignCapacity = m_services.values.DesignCapacity;
     in.OperateCurrent = m_services.values.OperateCurrent;
-    m_readings.ShowMeters(m_meters.UpdateMeters(in, bIsCharging));
+    const MeterReadout readout = m_meters.UpdateMeters(in, bIsCharging);
+    m_readings.ShowMeters(readout);
+    Taken(UnitReading::RsocPercent, readout.rsocPercent);
+    if (readout.currentMilliamps)
+        Taken(UnitReading::CurrentMilliamps, *readout.currentMilliamps);
 }
 
 void PollingCycle::CarryOutPendingWrite() {

@@ -2,6 +2,7 @@
 
 #include "monitor/GaugeMeters.h"
 #include "monitor/MonitorState.h"
+#include "monitor/ReadingsObserver.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,10 @@ public:
 
     void UpdateMeters(bool bIsCharging);
 
+    // Hears every reading the cycle takes or misses, in engineering units; not owned.
+    void AddObserver(ReadingsObserver& observer);
+    LinkState CurrentLinkState() const;
+
     int PollStep() const { return m_pollStep; }
     std::int32_t CycleCount() const { return m_cycleCount; }
     std::int32_t WordValue() const { return m_wordValue; }
@@ -67,6 +72,10 @@ private:
     void SetDirection(bool charging);
     void Status(const std::string& text);
     void Yield();
+    void Taken(UnitReading reading, double value);
+    void Missed(UnitReading reading);
+    // The readings a failed read of `address` leaves without a value.
+    void ReportFailedRead(int address, std::int16_t result);
 
     Services m_services;
     MonitorData& m_data;
@@ -86,6 +95,9 @@ private:
     // result, and the temperature is only worked out when TEMPL was read in this cycle.
     std::int16_t m_wordResult = 0;
     bool m_lowByteOk = false;
+
+    bool m_lastReadOk = false; // no read yet counts as a link that is not up
+    std::vector<ReadingsObserver*> m_observers;
 
     bool m_tickRunning = false;
     std::vector<std::function<void()>> m_afterTick;

@@ -219,4 +219,11 @@ void RegisterMonitor::RunWhenIdle(std::function<void()> action) {
     m_impl->cycle.RunWhenIdle(std::move(action));
 }
 
+void RegisterMonitor::AddReadingsObserver(ReadingsObserver& observer) {
+    m_impl->cycle.AddObserver(observer);
+}
+LinkState RegisterMonitor::CurrentLinkState() const {
+    return m_impl->cycle.CurrentLinkState();
+}
+
 } // namespace quorvel

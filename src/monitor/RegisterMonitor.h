@@ -4,6 +4,7 @@
 #include "link/PollingControl.h"
 #include "link/ProgramValues.h"
 #include "monitor/MonitorState.h"
+#include "monitor/ReadingsObserver.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "platform/Twips.h"
@@ -66,6 +67,10 @@ public:
     // own never interleaves with the tick's (a command clicked during a tick's reply wait would
     // otherwise take the tick's reply for its own). The action stops the polling timer itself.
     void RunWhenIdle(std::function<void()> action);
+
+    // Hears each reading the polling cycle takes or misses, in engineering units (not owned).
+    void AddReadingsObserver(ReadingsObserver& observer);
+    LinkState CurrentLinkState() const;
 
 private:
     struct Impl;

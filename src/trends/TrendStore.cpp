@@ -1,0 +1,221 @@
+#include "trends/TrendStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::int64_t MsecsPerCenti = 10;
+constexpr std::int64_t MaxCentis = std::numeric_limits<std::int32_t>::max();
+constexpr float Gap = std::numeric_limits<float>::quiet_NaN();
+
+// The smallest and the largest value of a run of points, remembered with their times.
+struct Extremes {
+    int count = 0;
+    QPointF low, high;
+
+    void Add(double t, double v) {
+        if (count == 0 || v < low.y())
+            low = QPointF(t, v);
+        if (count == 0 || v > high.y())
+            high = QPointF(t, v);
+        ++count;
+    }
+    void EmitTo(std::vector<QPointF>& out) {
+        if (count == 0)
+            return;
+        if (count == 1 || low == high) {
+            out.push_back(low);
+        } else if (low.x() <= high.x()) {
+            out.push_back(low);
+            out.push_back(high);
+        } else {
+            out.push_back(high);
+            out.push_back(low);
+        }
+        count = 0;
+    }
+};
+
+} // namespace
+
+TrendStore::TrendStore(std::size_t capacityPerReading)
+    : m_capacity(std::max<std::size_t>(capacityPerReading, 2)) {}
+
+void TrendStore::Append(UnitReading reading, std::int64_t msecs, float value) {
+    Push(reading, msecs, value);
+}
+
+void TrendStore::AppendGap(UnitReading reading, std::int64_t msecs) {
+    const Ring& ring = m_rings[IndexOf(reading)];
+    if (!ring.points.empty() && std::isnan(StoredAt(ring, ring.points.size() - 1).value))
+        return;
+    Push(reading, msecs, Gap);
+}
+
+void TrendStore::Clear() {
+    for (Ring& ring : m_rings)
+        ring = Ring{};
+    m_originMsecs.reset();
+    ++m_revision;
+}
+
+void TrendStore::Push(UnitReading reading, std::int64_t msecs, float value) {
+    if (!m_originMsecs)
+        m_originMsecs = msecs;
+    if ((msecs - *m_originMsecs) / MsecsPerCenti > MaxCentis)
+        Rebase(msecs - MaxCentis / 2 * MsecsPerCenti);
+    Ring& ring = m_rings[IndexOf(reading)];
+    std::int64_t centis = std::max<std::int64_t>((msecs - *m_originMsecs) / MsecsPerCenti, 0);
+    if (!ring.points.empty())
+        centis = std::max<std::int64_t>(centis, StoredAt(ring, ring.points.size() - 1).centis);
+    const Stored stored{static_cast<std::int32_t>(centis), value};
+    if (ring.points.size() < m_capacity) {
+        ring.points.push_back(stored);
+    } else {
+        ring.points[ring.head] = stored;
+        ring.head = (ring.head + 1) % m_capacity;
+    }
+    ++m_revision;
+}
+
+void TrendStore::Rebase(std::int64_t newOriginMsecs) {
+    const std::int64_t shift = (newOriginMsecs - *m_originMsecs) / MsecsPerCenti;
+    for (Ring& ring : m_rings) {
+        std::vector<Stored> kept;
+        for (std::size_t i = 0; i < ring.points.size(); ++i) {
+            const Stored& stored = StoredAt(ring, i);
+            if (stored.centis >= shift)
+                kept.push_back({static_cast<std::int32_t>(stored.centis - shift), stored.value});
+        }
+        ring.points = std::move(kept);
+        ring.head = 0;
+    }
+    *m_originMsecs += shift * MsecsPerCenti;
+}
+
+const TrendStore::Stored& TrendStore::StoredAt(const Ring& ring, std::size_t index) const {
+    return ring.points[(ring.head + index) % ring.points.size()];
+}
+
+std::int64_t TrendStore::Msecs(const Stored& stored) const {
+    return *m_originMsecs + stored.centis * MsecsPerCenti;
+}
+
+std::size_t TrendStore::Size(UnitReading reading) const {
+    return m_rings[IndexOf(reading)].points.size();
+}
+
+TrendPoint TrendStore::At(UnitReading reading, std::size_t index) const {
+    const Stored& stored = StoredAt(m_rings[IndexOf(reading)], index);
+    TrendPoint point{Msecs(stored), std::nullopt};
+    if (!std::isnan(stored.value))
+        point.value = stored.value;
+    return point;
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> TrendStore::TimeSpan() const {
+    std::optional<std::pair<std::int64_t, std::int64_t>> span;
+    for (const Ring& ring : m_rings) {
+        if (ring.points.empty())
+            continue;
+        const std::int64_t first = Msecs(StoredAt(ring, 0));
+        const std::int64_t last = Msecs(StoredAt(ring, ring.points.size() - 1));
+        if (!span)
+            span = {first, last};
+        span->first = std::min(span->first, first);
+        span->second = std::max(span->second, last);
+    }
+    return span;
+}
+
+std::size_t TrendStore::LowerBound(const Ring& ring, std::int64_t msecs) const {
+    std::size_t low = 0;
+    std::size_t high = ring.points.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (Msecs(StoredAt(ring, middle)) < msecs)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+std::vector<QPointF> TrendStore::Decimated(UnitReading reading, std::int64_t fromMsecs, std::int64_t toMsecs,
+                                           int buckets) const {
+    std::vector<QPointF> out;
+    const Ring& ring = m_rings[IndexOf(reading)];
+    if (ring.points.empty() || toMsecs < fromMsecs)
+        return out;
+    buckets = std::max(buckets, 1);
+    std::size_t first = LowerBound(ring, fromMsecs);
+    if (first > 0)
+        --first;
+    std::size_t end = LowerBound(ring, toMsecs + 1);
+    if (end < ring.points.size())
+        ++end;
+    const double span = static_cast<double>(std::max<std::int64_t>(toMsecs - fromMsecs, 1));
+
+    // Per bucket: the extremes before its first gap, the gap, and the extremes after its last gap.
+    // Values between two gaps of one bucket are narrower than a pixel and are left out.
+    Extremes before, after;
+    bool gapInBucket = false;
+    long bucket = std::numeric_limits<long>::min();
+    auto flush = [&] {
+        before.EmitTo(out);
+        if (gapInBucket && (out.empty() || !std::isnan(out.back().y())))
+            out.emplace_back(out.empty() ? static_cast<double>(fromMsecs) : out.back().x(), Gap);
+        after.EmitTo(out);
+        gapInBucket = false;
+    };
+    for (std::size_t i = first; i < end; ++i) {
+        const Stored& stored = StoredAt(ring, i);
+        const std::int64_t msecs = Msecs(stored);
+        // The neighbours outside the range get buckets of their own.
+        const long at =
+            msecs < fromMsecs ? -1
+            : msecs > toMsecs
+                ? buckets
+                : std::min<long>(static_cast<long>((msecs - fromMsecs) / span * buckets), buckets - 1);
+        if (at != bucket) {
+            flush();
+            bucket = at;
+        }
+        if (std::isnan(stored.value)) {
+            if (gapInBucket)
+                after = Extremes{};
+            gapInBucket = true;
+            continue;
+        }
+        (gapInBucket ? after : before).Add(static_cast<double>(msecs), stored.value);
+    }
+    flush();
+    return out;
+}
+
+std::optional<float> TrendStore::ValueAt(UnitReading reading, std::int64_t msecs,
+                                         std::int64_t toleranceMsecs) const {
+    const Ring& ring = m_rings[IndexOf(reading)];
+    const std::size_t next = LowerBound(ring, msecs);
+    std::optional<TrendPoint> before, after;
+    if (next > 0)
+        before = At(reading, next - 1);
+    if (next < ring.points.size())
+        after = At(reading, next);
+    const bool onLine = before && after && before->value && after->value;
+    std::optional<TrendPoint> nearest;
+    for (const std::optional<TrendPoint>& point : {before, after}) {
+        if (point && point->value && (onLine || std::abs(point->msecs - msecs) <= toleranceMsecs) &&
+            (!nearest || std::abs(point->msecs - msecs) < std::abs(nearest->msecs - msecs)))
+            nearest = point;
+    }
+    if (!nearest)
+        return std::nullopt;
+    return nearest->value;
+}
+
+} // namespace quorvel
