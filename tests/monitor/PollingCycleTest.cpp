@@ -6,9 +6,14 @@
 #include "monitor/RegisterTable.h"
 #include "monitor/SimpleWidgets.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QWheelEvent>
 
 namespace quorvel::test {
 namespace {
@@ -206,6 +211,75 @@ TEST_F(PollingCycleTest, TheVoltageStepLeavesAQueuedWriteForTheNextTickWhichThen
     EXPECT_EQ(monitor->PollStep(), 4);
     RunSteps(1);
     EXPECT_EQ(ReadAddresses(before + 5), std::vector<int>{0x64});
+}
+
+TEST_F(PollingCycleTest, TheWoeListWritesOnlyAChoiceMadeInItsOpenList) {
+    FillChip(); // MODE/WOE 0x8E: the list shows "woe=0.502", its first entry
+    form.show();
+    StartScan();
+    RunCycles(1);
+    auto* list = Find<QComboBox>("cboWOE");
+    ASSERT_EQ(list->currentIndex(), 0);
+
+    auto wheel = [list](int notches) {
+        return [list, notches] {
+            const QPointF inside(5, 5);
+            QWheelEvent event(inside, list->mapToGlobal(inside), QPoint(), QPoint(0, 120 * notches),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(list, &event);
+        };
+    };
+    auto key = [list](Qt::Key key, const QString& text = QString()) {
+        return [list, key, text] {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(list, &event);
+        };
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> strays{
+        {"wheel down", wheel(-1)},
+        {"wheel up after down", wheel(1)},
+        {"down arrow", key(Qt::Key_Down)},
+        {"end", key(Qt::Key_End)},
+        {"page down", key(Qt::Key_PageDown)},
+        {"typed w", key(Qt::Key_W, "w")},
+        {"typed 1", key(Qt::Key_1, "1")},
+    };
+    const std::size_t before = port.Frames().size();
+    for (const auto& [what, act] : strays) {
+        SCOPED_TRACE(what);
+        act();
+        EXPECT_EQ(list->currentIndex(), 0);
+        EXPECT_FALSE(monitor->Pending().WriteRequested);
+    }
+    RunCycles(1);
+    EXPECT_EQ(ReadAddresses(before).size(), SentFrames(before).size()) << "a write left for the chip";
+
+    // A click on "woe=1.172" in the open list.
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    ASSERT_TRUE(view->isVisible());
+    const QPoint entry = view->visualRect(list->model()->index(4, 0)).center();
+    for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, entry, view->viewport()->mapToGlobal(entry), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+    EXPECT_FALSE(view->isVisible());
+    std::size_t chosen = port.Frames().size();
+    RunUntil([&] { return !monitor->Pending().WriteRequested && !monitor->TickRunning(); });
+    EXPECT_EQ(SentFrames(chosen).back(), (Sent{'Q', 0x64, 0x86}));
+
+    // Down and Enter in the open list: the entry after the one the chip now holds.
+    RunCycles(1);
+    ASSERT_EQ(list->currentIndex(), 4);
+    list->showPopup();
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Return}) {
+        QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    }
+    chosen = port.Frames().size();
+    RunUntil([&] { return !monitor->Pending().WriteRequested && !monitor->TickRunning(); });
+    EXPECT_EQ(SentFrames(chosen).back(), (Sent{'Q', 0x64, 0x84}));
 }
 
 TEST_F(PollingCycleTest, AClearClickedWhileScanIsOffWaitsForTheNextTick) {
