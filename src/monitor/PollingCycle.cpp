@@ -75,13 +75,9 @@ void PollingCycle::Missed(UnitReading reading) {
         observer->ReadingMissed(reading);
 }
 
-void PollingCycle::ReportFailedRead(int address, std::int16_t result) {
-    // With no reply at all the link is down, and nothing read now can be trusted to continue a line.
-    if (result == ResultCode::NoReply) {
-        for (UnitReading reading : AllUnitReadings)
-            Missed(reading);
-        return;
-    }
+void PollingCycle::ReportFailedRead(int address) {
+    // Only the readings that rest on the failed register lose their value; a link that is down
+    // fails every read in turn, and so leaves a gap in every reading within one cycle.
     // The register pairs by their low and high addresses.
     switch (address) {
     case 0x60: // TEMPL, TEMPH
@@ -120,28 +116,7 @@ void PollingCycle::Status(const std::string& text) {
         m_services.setStatusText(text);
 }
 
-void PollingCycle::RunWhenIdle(std::function<void()> action) {
-    if (!m_tickRunning) {
-        action();
-        return;
-    }
-    m_afterTick.push_back(std::move(action));
-}
-
 void PollingCycle::Tick() {
-    // A tick that finds the previous one still running (inside one of its waits) is dropped.
-    if (m_tickRunning || m_services.values.PollingSuspended)
-        return;
-    m_tickRunning = true;
-    RunTick();
-    m_tickRunning = false;
-    std::vector<std::function<void()>> waiting;
-    waiting.swap(m_afterTick);
-    for (auto& action : waiting)
-        action();
-}
-
-void PollingCycle::RunTick() {
     Yield();
     if (m_services.scanChecked()) {
         ++m_pollStep;
@@ -161,19 +136,20 @@ void PollingCycle::ReadVoltageStep() {
     m_pollStep = 1;
     ++m_cycleCount;
     VoltageReading reading;
-    bool allInSync = false;
-    const std::int16_t lastResult =
+    const std::int16_t result =
         ReadVoltage(m_services.link, reading.rawVoltage, reading.offsetVoltage, reading.correctedVoltage,
-                    reading.registerText, reading.gainCorrection, &allInSync);
-    m_lastReadOk = allInSync;
-    if (allInSync) {
+                    reading.registerText, reading.gainCorrection);
+    m_lastReadOk = result == ResultCode::InSync;
+    if (result == ResultCode::InSync) {
         m_data.state.BatRegsText = reading.registerText;
         m_data.derived.CorrectedVoltage = reading.correctedVoltage;
         m_readings.ShowVoltages(reading);
         Taken(UnitReading::BatteryMillivolts, reading.correctedVoltage);
     } else {
-        ReportFailedRead(RegisterAt(BathRow).address,
-                         lastResult == ResultCode::InSync ? ResultCode::SyncLost : lastResult);
+        ReportFailedRead(RegisterAt(BathRow).address);
+        // The voltages keep their last reading; the status bar says why they did not change.
+        if (const std::optional<std::string> text = ResultStatusText(result))
+            Status(*text);
     }
     Yield();
 }
@@ -235,7 +211,7 @@ void PollingCycle::ShowResult(const RegisterRow& reg, int value, std::int16_t re
         Status(*text);
     m_lastReadOk = result == ResultCode::InSync;
     if (!m_lastReadOk)
-        ReportFailedRead(reg.address, result);
+        ReportFailedRead(reg.address);
     if (result == ResultCode::NoReply) {
         for (int col : {GridCol::Binary, GridCol::Hex, GridCol::Dec, GridCol::TotalDec})
             m_g.SetText(row, col, " ");

@@ -54,7 +54,8 @@ public:
 
 private:
     // Points are stored compactly: milliseconds after the store's origin in 32 bits (24 days)
-    // would be too short, so centiseconds (248 days), rebased when even that runs out.
+    // would be too short, so centiseconds (248 days). When even that runs out the origin moves on,
+    // and points more than four months older than the newest are dropped.
     struct Stored {
         std::int32_t centis;
         float value; // NaN: a gap
