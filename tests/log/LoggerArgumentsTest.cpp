@@ -1,0 +1,94 @@
+#include "LoggerArguments.h"
+
+#include "logging/LogNames.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+struct ArgumentCase {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::string error; // a part of the one-line error; empty when the arguments are good
+};
+
+TEST(LoggerArguments, GoodArgumentsAreTakenAndBadOnesGetAOneLineError) {
+    const std::vector<ArgumentCase> cases{
+        {"the least", {"--port", "/dev/ttyUSB0", "--log", "a.LOG"}, ""},
+        {"everything",
+         {"--port", "p", "--interval", "65", "--select", "dcr,CCR", "--log", "a.LOG", "--csv", "a.csv",
+          "--duration", "72h"},
+         ""},
+        {"help alone", {"--help"}, ""},
+        {"version alone", {"--version"}, ""},
+        {"no port", {"--log", "a.LOG"}, "--port DEVICE is required"},
+        {"no log", {"--port", "p"}, "--log FILE.LOG is required"},
+        {"value missing", {"--port", "p", "--log"}, "--log needs a value"},
+        {"empty value", {"--port", "", "--log", "a.LOG"}, "--port needs a value"},
+        {"unknown option", {"--port", "p", "--log", "a", "--fast"}, "unknown option \"--fast\""},
+        {"interval zero", {"--port", "p", "--log", "a", "--interval", "0"}, "--interval: \"0\""},
+        {"interval too long", {"--port", "p", "--log", "a", "--interval", "66"}, "--interval: \"66\""},
+        {"interval not whole", {"--port", "p", "--log", "a", "--interval", "1.5"}, "--interval: \"1.5\""},
+        {"unknown reading",
+         {"--port", "p", "--log", "a", "--select", "DCR,VOLTS"},
+         "unknown reading \"VOLTS\""},
+        {"empty reading", {"--port", "p", "--log", "a", "--select", "DCR,"}, "unknown reading \"\""},
+        {"bad duration", {"--port", "p", "--log", "a", "--duration", "3w"}, "--duration: \"3w\""},
+        {"zero duration", {"--port", "p", "--log", "a", "--duration", "0h"}, "--duration: \"0h\""},
+        {"csv onto the log", {"--port", "p", "--log", "a", "--csv", "a"}, "--csv must name a file"},
+    };
+    for (const ArgumentCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const LoggerParse parse = ParseLoggerArguments(c.arguments);
+        if (c.error.empty()) {
+            EXPECT_EQ(parse.error, "");
+        } else {
+            EXPECT_NE(parse.error.find(c.error), std::string::npos) << parse.error;
+            EXPECT_EQ(parse.error.find('\n'), std::string::npos);
+        }
+    }
+}
+
+TEST(LoggerArguments, OptionsReachTheLogAsTheLoggingOptionsDialogWouldSetThem) {
+    const LoggerParse parse = ParseLoggerArguments({"--port", "/dev/ttyUSB1", "--interval", "1", "--select",
+                                                    std::string(LogNames[5]) + "," + std::string(LogNames[1]),
+                                                    "--log", "x.LOG", "--csv", "y.csv", "--duration", "90m"});
+    ASSERT_EQ(parse.error, "");
+    EXPECT_EQ(parse.options.port, "/dev/ttyUSB1");
+    EXPECT_EQ(parse.options.intervalSeconds, 1);
+    // In the data log's own order, whatever order the command line gave.
+    EXPECT_EQ(parse.options.logRegisterList, LogListEntry(LogNames[1]) + LogListEntry(LogNames[5]));
+    EXPECT_EQ(parse.options.csvPath, "y.csv");
+    EXPECT_EQ(parse.options.durationSeconds, 90 * 60);
+
+    const LoggerParse defaults = ParseLoggerArguments({"--port", "p", "--log", "x.LOG"});
+    std::string all;
+    for (std::string_view name : LogNames)
+        all += LogListEntry(name);
+    EXPECT_EQ(defaults.options.logRegisterList, all);
+    EXPECT_EQ(defaults.options.intervalSeconds, 10);
+    EXPECT_EQ(defaults.options.csvPath, "");
+    EXPECT_FALSE(defaults.options.durationSeconds);
+}
+
+TEST(LoggerArguments, DurationsInEachUnit) {
+    const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases{
+        {"45", 45},         {"45s", 45},         {"30m", 1800},         {"72h", 259200},       {"7d", 604800},
+        {"", std::nullopt}, {"h", std::nullopt}, {"-5m", std::nullopt}, {"5 m", std::nullopt},
+    };
+    for (const auto& [text, seconds] : cases)
+        EXPECT_EQ(ParseDuration(text), seconds) << text;
+}
+
+TEST(LoggerArguments, HelpNamesEveryOptionAndExitStatus) {
+    const std::string usage = LoggerUsage();
+    for (const char* option : {"--port", "--interval", "--select", "--log", "--csv", "--duration", "--help",
+                               "--version", "SIGTERM", " 2 ", " 3 ", " 4 "})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    for (std::string_view name : LogNames)
+        EXPECT_NE(usage.find(name), std::string::npos) << name;
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,162 @@
+#include "logging/CsvLog.h"
+#include "logging/LogFormat.h"
+#include "logging/LogNames.h"
+#include "support/SimProcess.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+namespace quorvel::test {
+namespace {
+
+std::string ReadAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end + 1 - start));
+        start = end + 1;
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start)); // a line cut short
+    return lines;
+}
+
+struct LoggerRun {
+    QProcess process;
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs quorvel-log until `csvPath` holds `samples` rows (or 30 s pass), then stops it with SIGTERM.
+void RunUntilSamples(LoggerRun& run, const QStringList& arguments, const QString& csvPath, int samples) {
+    run.process.setProgram(QStringLiteral(QUORVEL_LOG_PATH));
+    run.process.setArguments(arguments);
+    run.process.start();
+    ASSERT_TRUE(run.process.waitForStarted(5000));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000 && run.process.state() == QProcess::Running &&
+           static_cast<int>(Lines(ReadAll(csvPath)).size()) < samples + 1)
+        run.process.waitForFinished(100);
+    ASSERT_EQ(run.process.state(), QProcess::Running) << run.process.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(run.process.processId()), SIGTERM);
+    ASSERT_TRUE(run.process.waitForFinished(10000));
+    run.exitCode = run.process.exitStatus() == QProcess::NormalExit ? run.process.exitCode() : -1;
+    run.output = run.process.readAllStandardOutput().toStdString();
+}
+
+TEST(LoggerEndToEnd, LogsTheSimulatedChipUntilSigtermWithEveryLineWholeAndTheWindowsHeader) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Running());
+    const QString logPath = sim.Folder() + QStringLiteral("/bench.LOG");
+    const QString csvPath = sim.Folder() + QStringLiteral("/elsewhere.csv");
+    const std::string list = LogListEntry(LogNames[0]) + LogListEntry(LogNames[8]);
+    const std::string select = std::string(LogNames[0]) + "," + std::string(LogNames[8]);
+
+    const QDateTime before = QDateTime::currentDateTime();
+    LoggerRun run;
+    RunUntilSamples(run,
+                    {QStringLiteral("--port"), QString::fromStdString(sim.Link()),
+                     QStringLiteral("--interval"), QStringLiteral("1"), QStringLiteral("--select"),
+                     QString::fromStdString(select), QStringLiteral("--log"), logPath,
+                     QStringLiteral("--csv"), csvPath},
+                    csvPath, 6);
+    const QDateTime after = QDateTime::currentDateTime();
+    ASSERT_EQ(run.exitCode, 0);
+
+    // Without a terminal: the ROM ID line, then one plain line per sample.
+    const std::vector<std::string> output = Lines(run.output);
+    ASSERT_GE(output.size(), 4u) << run.output;
+    const std::string romPrefix = "ROM ID ";
+    ASSERT_EQ(output[0].rfind(romPrefix, 0), 0u) << output[0];
+    const std::string romId = output[0].substr(romPrefix.size(), output[0].find(" on ") - romPrefix.size());
+    EXPECT_NE(output[1].find("link up"), std::string::npos) << output[1];
+
+    // The header is the one the window writes for the same start, ROM ID and readings.
+    const std::string log = ReadAll(logPath);
+    bool headerMatched = false;
+    for (QDateTime at = before.addSecs(-1); at <= after && !headerMatched; at = at.addSecs(1)) {
+        const std::string header = LogHeaderText(at, romId, list, QLocale());
+        headerMatched = log.compare(0, header.size(), header) == 0;
+    }
+    EXPECT_TRUE(headerMatched) << log.substr(0, 400);
+
+    // Every line whole, the CSV beside it in the named place, sample for sample.
+    const std::vector<std::string> logLines = Lines(log);
+    for (const std::string& line : logLines)
+        EXPECT_TRUE(line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) << line;
+    std::vector<std::vector<std::string>> records;
+    ASSERT_TRUE(ReadCsvRecords(ReadAll(csvPath), records).Ok());
+    ASSERT_GE(records.size(), 4u);
+    const std::string headerRow = CsvHeaderRow(list);
+    EXPECT_EQ(ReadAll(csvPath).rfind(headerRow, 0), 0u);
+    // Five header lines and the blank line under them.
+    const std::size_t logSamples = logLines.size() - 6;
+    EXPECT_EQ(records.size() - 1, logSamples);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(CsvPathBeside(logPath.toStdString()))));
+
+    // The readings follow the simulated cell: once the cycle has reached the voltage step, a
+    // battery voltage in the log and the same one in the CSV; the link up throughout.
+    const std::vector<std::string>& columns = records[0];
+    const auto millivolts = std::find(columns.begin(), columns.end(), std::string(LogNames[8]) + " (mV)");
+    ASSERT_NE(millivolts, columns.end());
+    const auto column = static_cast<std::size_t>(millivolts - columns.begin());
+    int voltages = 0;
+    for (std::size_t row = 1; row < records.size(); ++row) {
+        ASSERT_EQ(records[row].size(), columns.size());
+        EXPECT_EQ(records[row].back(), "up");
+        const std::string& raw = records[row][column + 1];
+        if (raw.empty())
+            continue;
+        ++voltages;
+        EXPECT_NE(logLines[5 + row].find("\t" + raw), std::string::npos) << logLines[5 + row];
+        const double mv = std::stod(records[row][column]);
+        EXPECT_GT(mv, 2500.0);
+        EXPECT_LT(mv, 4500.0);
+    }
+    EXPECT_GT(voltages, 0);
+}
+
+TEST(LoggerEndToEnd, ExitStatusTellsPortAndWriteFailuresApart) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Running());
+    const struct {
+        const char* label;
+        QString port;
+        QString log;
+        int exitCode;
+    } cases[]{
+        {"no such port", sim.Folder() + QStringLiteral("/nothing"), sim.Folder() + QStringLiteral("/a.LOG"),
+         3},
+        {"log in a missing folder", QString::fromStdString(sim.Link()),
+         sim.Folder() + QStringLiteral("/missing/a.LOG"), 4},
+        {"no arguments", QString(), QString(), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QProcess process;
+        QStringList arguments;
+        if (!c.port.isEmpty())
+            arguments << QStringLiteral("--port") << c.port << QStringLiteral("--log") << c.log;
+        process.start(QStringLiteral(QUORVEL_LOG_PATH), arguments);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitCode(), c.exitCode);
+        const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_TRUE(error.contains(QStringLiteral("quorvel-log: "))) << error.toStdString();
+    }
+}
+
+} // namespace
+} // namespace quorvel::test

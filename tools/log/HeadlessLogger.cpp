@@ -1,0 +1,232 @@
+#include "HeadlessLogger.h"
+
+#include "link/ChipOwner.h"
+#include "link/Communication.h"
+#include "link/FrmComm.h"
+#include "logging/CsvLog.h"
+#include "logging/DataLog.h"
+#include "monitor/RegisterMonitor.h"
+#include "platform/QtRuntime.h"
+#include "platform/QtSerialPort.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace quorvel {
+namespace {
+
+constexpr const char* ApplicationTitle = "Quorvel Monitor";
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+void RequestStop(int) {
+    g_stopRequested = 1;
+}
+
+// Nobody answers a dialog here: messages go to the standard error, the log file is the one the
+// command line named, and a file already there is replaced as the user asked.
+class HeadlessDialogs final : public Dialogs {
+public:
+    explicit HeadlessDialogs(std::string logPath) : m_logPath(std::move(logPath)) {}
+    MessageResult MessageBox(const std::string& text, const std::string&, MessageButtons buttons,
+                             MessageIcon) override {
+        if (buttons == MessageButtons::YesNoCancel)
+            return MessageResult::Yes;
+        std::fprintf(stderr, "%squorvel-log: %s\n", m_onStatusLine ? "\n" : "", text.c_str());
+        m_onStatusLine = false;
+        if (m_onMessage)
+            m_onMessage();
+        return MessageResult::Ok;
+    }
+    std::optional<std::string> FileDialog(const FileDialogRequest&) override { return m_logPath; }
+    void Beep() override {}
+
+    void SetOnMessage(std::function<void()> onMessage) { m_onMessage = std::move(onMessage); }
+    bool m_onStatusLine = false;
+
+private:
+    std::string m_logPath;
+    std::function<void()> m_onMessage;
+};
+
+// The data log's writer, which sends the CSV to the file the command line named and remembers
+// whether any write failed.
+class RoutedWriter final : public LogFileWriter {
+public:
+    RoutedWriter(const LoggerOptions& options, bool& writeFailed,
+                 std::function<void(std::string_view)> onSample)
+        : m_options(options), m_writeFailed(writeFailed), m_onSample(std::move(onSample)) {}
+    Result Open(const std::string& path) override {
+        m_isLog = path == m_options.logPath;
+        const std::string target =
+            !m_options.csvPath.empty() && path == CsvPathBeside(m_options.logPath) ? m_options.csvPath : path;
+        return Note(m_file.Open(target));
+    }
+    Result Write(std::string_view bytes) override {
+        const Result result = Note(m_file.Write(bytes));
+        if (result.Ok() && m_isLog && m_lines++ > 0 && m_onSample)
+            m_onSample(bytes);
+        return result;
+    }
+    Result Close() override { return Note(m_file.Close()); }
+
+private:
+    Result Note(Result result) {
+        if (!result.Ok())
+            m_writeFailed = true;
+        return result;
+    }
+    const LoggerOptions& m_options;
+    bool& m_writeFailed;
+    std::function<void(std::string_view)> m_onSample;
+    PosixLogFileWriter m_file;
+    bool m_isLog = false;
+    int m_lines = 0; // the first write is the header
+};
+
+std::string Condensed(std::string_view line) {
+    std::string text;
+    bool blank = false;
+    for (char c : line) {
+        if (c == '\r' || c == '\n')
+            continue;
+        const bool space = c == ' ' || c == '\t';
+        if (space && !blank && !text.empty())
+            text += ' ';
+        else if (!space)
+            text += c;
+        blank = space;
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+int RunHeadlessLogger(const LoggerOptions& options) {
+    QtRuntime runtime;
+    HeadlessDialogs dialogs(options.logPath);
+    QtSerialPort port([&options](int) { return options.port; });
+    ProgramValues values;
+    values.LogRate = std::to_string(options.intervalSeconds);
+    values.LogRegisterList = options.logRegisterList;
+    values.WriteCsv = !options.csvPath.empty();
+
+    struct NoScan final : ScanState {
+        bool ScanChecked() const override { return target && target->ScanChecked(); }
+        const ScanState* target = nullptr;
+    } scan;
+    FrmComm comm(port, runtime, dialogs, ApplicationTitle);
+    Communication link(comm, runtime, values, scan);
+    ChipOwner chipOwner(runtime, dialogs, values, scan);
+
+    // The register page's widgets hold the cycle's state as the window's do; they are never shown.
+    QWidget surface;
+    QWidget* picRegisters = new QWidget(&surface);
+    RegisterMonitor monitor(MonitorServices{.runtime = runtime,
+                                            .link = link,
+                                            .chipOwner = chipOwner,
+                                            .dialogs = dialogs,
+                                            .values = values,
+                                            .applicationTitle = ApplicationTitle,
+                                            .setStatusText = {}},
+                            &surface, picRegisters, Twips());
+    scan.target = &monitor;
+
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    bool writeFailed = false;
+    std::string romId;
+    std::unique_ptr<DataLog> dataLog;
+    auto showSample = [&](std::string_view line) {
+        const std::string text = "samples " + std::to_string(dataLog->LogSampleCount()) + " | link " +
+                                 std::string(LinkStateText(monitor.CurrentLinkState())) + " | " +
+                                 Condensed(line);
+        if (terminal) {
+            std::printf("\r%s\x1b[K", text.c_str());
+            dialogs.m_onStatusLine = true;
+        } else {
+            std::printf("%s\n", text.c_str());
+        }
+        std::fflush(stdout);
+    };
+    dataLog = std::make_unique<DataLog>(LogServices{
+        .runtime = runtime,
+        .dialogs = dialogs,
+        .values = values,
+        .state = monitor.State(),
+        .chipOwner = chipOwner,
+        .applicationTitle = ApplicationTitle,
+        .romIdText = [&romId] { return romId; },
+        .setWindowCaption = {},
+        .setLogMenuCaption = {},
+        .correctedVoltage = [&monitor] { return monitor.Readings().CorrectedVoltage; },
+        .linkState = [&monitor] { return monitor.CurrentLinkState(); },
+        .createWriter = [&] { return std::make_unique<RoutedWriter>(options, writeFailed, showSample); }});
+
+    // Every sample line was written and synchronised when its write returned, so ending here keeps
+    // each whole line; like the window, the process ends at once, even from inside a wait.
+    auto finish = [&](int status) {
+        dataLog->EndOfProgram();
+        if (terminal && dialogs.m_onStatusLine)
+            std::printf("\n");
+        std::fflush(nullptr);
+        std::_Exit(status);
+    };
+
+    monitor.InitRegisterGrid();
+    std::int16_t portNumber = values.CommPortNumber;
+    if (comm.ValidateCommPort(portNumber) != 0) {
+        std::fprintf(stderr, "quorvel-log: cannot open %s\n", options.port.c_str());
+        return ExitPortFailure;
+    }
+
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, [&] {
+        if (g_stopRequested)
+            finish(writeFailed ? ExitWriteFailure : ExitSuccess);
+    });
+    stopWatch.start(50);
+    QTimer durationTimer;
+    if (options.durationSeconds) {
+        durationTimer.setSingleShot(true);
+        QObject::connect(&durationTimer, &QTimer::timeout, [&] { finish(ExitSuccess); });
+        durationTimer.start(std::chrono::seconds(*options.durationSeconds));
+    }
+    // A write that fails ends the log with its message; the run ends with it.
+    dialogs.SetOnMessage([&] {
+        if (writeFailed)
+            finish(ExitWriteFailure);
+    });
+
+    // Wake the board as the program does at start-up, then read the ROM ID for the log's header.
+    chipOwner.RunCommand(
+        [&] {
+            link.SendCommandR();
+            link.SendCommandR();
+            romId = link.ReadIDRom();
+        },
+        ChipOwner::Polling::Untouched);
+    if (romId.find_first_not_of(' ') == std::string::npos) {
+        std::fprintf(stderr, "quorvel-log: no ROM ID from the board on %s\n", options.port.c_str());
+        return ExitPortFailure;
+    }
+    if (!terminal)
+        std::printf("ROM ID %s on %s\n", romId.c_str(), options.port.c_str());
+
+    monitor.SetScanChecked(true);
+    dataLog->MnuLogClick();
+    if (!dataLog->Logging())
+        return ExitWriteFailure;
+    QCoreApplication::exec();
+    return writeFailed ? ExitWriteFailure : ExitSuccess;
+}
+
+} // namespace quorvel
