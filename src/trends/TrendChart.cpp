@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QGraphicsLineItem>
-#include <QLineSeries>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QValueAxis>
 #include <QWheelEvent>
 #include <algorithm>
@@ -18,8 +18,6 @@ namespace {
 // One step of the wheel scales the window by this much.
 constexpr double ZoomPerWheelStep = 0.8;
 constexpr double WheelStep = 120.0;
-// Past this many runs a line joins the rest across its gaps rather than slow the chart down.
-constexpr std::size_t MostRuns = 256;
 constexpr double AutoscaleMargin = 0.05;
 
 struct AxisDesign {
@@ -57,11 +55,6 @@ std::vector<std::vector<QPointF>> SplitAtGaps(const std::vector<QPointF>& points
     }
     if (runs.back().empty())
         runs.pop_back();
-    while (runs.size() > MostRuns) {
-        std::vector<QPointF>& last = runs[runs.size() - 2];
-        last.insert(last.end(), runs.back().begin(), runs.back().end());
-        runs.pop_back();
-    }
     return runs;
 }
 
@@ -74,6 +67,70 @@ QString TimeFormat(std::int64_t lengthMsecs) {
 }
 
 } // namespace
+
+// The lines of the readings over the plot area, mapped through the time axis and each reading's
+// value axis as they stand when drawn, so that zooming an axis needs no new data.
+class TrendChart::Lines final : public QGraphicsItem {
+public:
+    Lines(QChart* chart, const QDateTimeAxis* time, const std::array<QValueAxis*, TrendAxisCount>& values)
+        : QGraphicsItem(chart), m_chart(chart), m_time(time), m_values(values) {}
+
+    void Set(std::array<std::vector<std::vector<QPointF>>, UnitReadingCount> runs) {
+        m_runs = std::move(runs);
+        update();
+    }
+    const std::vector<std::vector<QPointF>>& Runs(UnitReading reading) const {
+        return m_runs[IndexOf(reading)];
+    }
+    void Relayout() { prepareGeometryChange(); }
+
+    QRectF boundingRect() const override { return m_chart->plotArea(); }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        const QRectF plot = m_chart->plotArea();
+        const double from = static_cast<double>(m_time->min().toMSecsSinceEpoch());
+        const double to = static_cast<double>(m_time->max().toMSecsSinceEpoch());
+        if (plot.isEmpty() || to <= from)
+            return;
+        painter->save();
+        painter->setClipRect(plot);
+        painter->setRenderHint(QPainter::Antialiasing);
+        std::vector<QPointF> mapped;
+        for (const TrendSeriesStyle& style : TrendSeriesStyles) {
+            const std::vector<std::vector<QPointF>>& runs = m_runs[IndexOf(style.reading)];
+            if (runs.empty())
+                continue;
+            const QValueAxis* axis = m_values[static_cast<std::size_t>(style.axis)];
+            const double low = axis->min();
+            const double high = axis->max();
+            if (high <= low)
+                continue;
+            // One pixel wide: the rasteriser's fast line path; wider pens go through the stroker.
+            QPen pen(style.colour, 1);
+            pen.setCosmetic(true);
+            painter->setPen(pen);
+            painter->setBrush(style.colour);
+            for (const std::vector<QPointF>& run : runs) {
+                mapped.clear();
+                for (const QPointF& point : run)
+                    mapped.emplace_back(plot.left() + (point.x() - from) / (to - from) * plot.width(),
+                                        plot.bottom() - (point.y() - low) / (high - low) * plot.height());
+                // A lone point between two gaps has no line to show it: a dot does.
+                if (mapped.size() == 1)
+                    painter->drawEllipse(mapped.front(), 2.0, 2.0);
+                else
+                    painter->drawPolyline(mapped.data(), static_cast<int>(mapped.size()));
+            }
+        }
+        painter->restore();
+    }
+
+private:
+    QChart* m_chart;
+    const QDateTimeAxis* m_time;
+    std::array<QValueAxis*, TrendAxisCount> m_values;
+    std::array<std::vector<std::vector<QPointF>>, UnitReadingCount> m_runs;
+};
 
 TrendChart::TrendChart(QWidget* parent) : QChartView(new QChart, parent) {
     QChart* c = chart();
@@ -103,25 +160,16 @@ TrendChart::TrendChart(QWidget* parent) : QChartView(new QChart, parent) {
         c->addAxis(axis, design.side);
         m_valueAxes[i] = axis;
     }
+    m_lines = new Lines(c, m_timeAxis, m_valueAxes);
+    m_lines->setZValue(50);
+    connect(c, &QChart::plotAreaChanged, this, [this] {
+        m_lines->Relayout();
+        SetCursor(m_cursorFraction);
+    });
     m_cursor = new QGraphicsLineItem(c);
     m_cursor->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
     m_cursor->setZValue(100);
     m_cursor->hide();
-}
-
-QLineSeries* TrendChart::RunSeries(UnitReading reading, std::size_t index) {
-    std::vector<QLineSeries*>& runs = m_runs[IndexOf(reading)];
-    while (runs.size() <= index) {
-        auto* series = new QLineSeries(chart());
-        const TrendSeriesStyle& style = StyleOf(reading);
-        series->setPen(QPen(style.colour, 1.5));
-        series->setMarkerSize(4);
-        chart()->addSeries(series);
-        series->attachAxis(m_timeAxis);
-        series->attachAxis(m_valueAxes[static_cast<std::size_t>(style.axis)]);
-        runs.push_back(series);
-    }
-    return runs[index];
 }
 
 void TrendChart::Draw(const Request& request) {
@@ -134,34 +182,24 @@ void TrendChart::Draw(const Request& request) {
     extent.fill({std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
     const int buckets = std::max(PlotWidth(), 50);
 
+    std::array<std::vector<std::vector<QPointF>>, UnitReadingCount> lines;
     for (const TrendSeriesStyle& style : TrendSeriesStyles) {
         const std::size_t r = IndexOf(style.reading);
         const std::size_t a = static_cast<std::size_t>(style.axis);
-        std::vector<std::vector<QPointF>> runs;
-        if (request.shown[r] && request.store) {
-            axisShown[a] = true;
-            runs = SplitAtGaps(request.store->Decimated(style.reading, from, to, buckets));
-        }
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            QLineSeries* series = RunSeries(style.reading, i);
-            series->replace(QList<QPointF>(runs[i].begin(), runs[i].end()));
-            // A lone point between two gaps has no line to show it.
-            series->setPointsVisible(runs[i].size() == 1);
-            series->setVisible(true);
-            for (const QPointF& point : runs[i]) {
+        if (!request.shown[r] || !request.store)
+            continue;
+        axisShown[a] = true;
+        lines[r] = SplitAtGaps(request.store->Decimated(style.reading, from, to, buckets));
+        for (const std::vector<QPointF>& run : lines[r]) {
+            for (const QPointF& point : run) {
                 if (point.x() >= static_cast<double>(from) && point.x() <= static_cast<double>(to)) {
                     extent[a].first = std::min(extent[a].first, point.y());
                     extent[a].second = std::max(extent[a].second, point.y());
                 }
             }
         }
-        std::vector<QLineSeries*>& pool = m_runs[r];
-        for (std::size_t i = runs.size(); i < m_runsUsed[r] && i < pool.size(); ++i) {
-            pool[i]->clear();
-            pool[i]->setVisible(false);
-        }
-        m_runsUsed[r] = runs.size();
     }
+    m_lines->Set(std::move(lines));
 
     for (std::size_t a = 0; a < TrendAxisCount; ++a) {
         QValueAxis* axis = m_valueAxes[a];
@@ -183,13 +221,7 @@ void TrendChart::Draw(const Request& request) {
 }
 
 std::vector<std::vector<QPointF>> TrendChart::Runs(UnitReading reading) const {
-    std::vector<std::vector<QPointF>> runs;
-    const std::size_t r = IndexOf(reading);
-    for (std::size_t i = 0; i < m_runsUsed[r]; ++i) {
-        const QList<QPointF> points = m_runs[r][i]->points();
-        runs.emplace_back(points.begin(), points.end());
-    }
-    return runs;
+    return m_lines->Runs(reading);
 }
 
 std::optional<std::pair<double, double>> TrendChart::AxisRange(TrendAxis axis) const {
@@ -234,6 +266,7 @@ void TrendChart::ZoomValues(double factor, double anchorFraction) {
         const double anchor = axis->min() + (axis->max() - axis->min()) * anchorFraction;
         axis->setRange(anchor - (anchor - axis->min()) * factor, anchor + (axis->max() - anchor) * factor);
     }
+    m_lines->update();
 }
 
 void TrendChart::mousePressEvent(QMouseEvent* event) {

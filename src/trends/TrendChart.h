@@ -12,14 +12,14 @@
 
 class QDateTimeAxis;
 class QGraphicsLineItem;
-class QLineSeries;
 class QValueAxis;
 
 namespace quorvel {
 
 // The chart of the Trends page: a wall-clock time axis, one value axis per unit shown, and the
-// line of each reading shown. Qt Charts draws no gaps within a line, so each unbroken run of a
-// reading's line is a series of its own, from a pool that grows as the gaps require.
+// line of each reading shown. Qt Charts lays out and draws the axes; the lines are drawn by an
+// item of our own over its plot area, because its line series can leave no gap in a line and
+// build a hover outline of every line on each change, which costs a hundred times the drawing.
 // The pointer zooms and pans; what it does is handed to the page, which owns the time window.
 class TrendChart final : public QChartView {
 public:
@@ -62,13 +62,12 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    QLineSeries* RunSeries(UnitReading reading, std::size_t index);
+    class Lines;
     std::optional<double> FractionAt(double x) const;
 
     QDateTimeAxis* m_timeAxis = nullptr;
     std::array<QValueAxis*, TrendAxisCount> m_valueAxes{};
-    std::array<std::vector<QLineSeries*>, UnitReadingCount> m_runs;
-    std::array<std::size_t, UnitReadingCount> m_runsUsed{};
+    Lines* m_lines = nullptr;
     QGraphicsLineItem* m_cursor = nullptr;
     std::optional<double> m_cursorFraction;
     std::optional<double> m_dragFromX;

@@ -12,31 +12,22 @@ constexpr std::int64_t MsecsPerCenti = 10;
 constexpr std::int64_t MaxCentis = std::numeric_limits<std::int32_t>::max();
 constexpr float Gap = std::numeric_limits<float>::quiet_NaN();
 
-// The smallest and the largest value of a run of points, remembered with their times.
+// The smallest and the largest value of a run of points, with their times in centiseconds.
 struct Extremes {
     int count = 0;
-    QPointF low, high;
+    std::int32_t lowAt = 0, highAt = 0;
+    float low = 0, high = 0;
 
-    void Add(double t, double v) {
-        if (count == 0 || v < low.y())
-            low = QPointF(t, v);
-        if (count == 0 || v > high.y())
-            high = QPointF(t, v);
-        ++count;
-    }
-    void EmitTo(std::vector<QPointF>& out) {
-        if (count == 0)
-            return;
-        if (count == 1 || low == high) {
-            out.push_back(low);
-        } else if (low.x() <= high.x()) {
-            out.push_back(low);
-            out.push_back(high);
-        } else {
-            out.push_back(high);
-            out.push_back(low);
+    void Add(std::int32_t at, float value) {
+        if (count == 0 || value < low) {
+            low = value;
+            lowAt = at;
         }
-        count = 0;
+        if (count == 0 || value > high) {
+            high = value;
+            highAt = at;
+        }
+        ++count;
     }
 };
 
@@ -152,48 +143,93 @@ std::vector<QPointF> TrendStore::Decimated(UnitReading reading, std::int64_t fro
     if (ring.points.empty() || toMsecs < fromMsecs)
         return out;
     buckets = std::max(buckets, 1);
-    std::size_t first = LowerBound(ring, fromMsecs);
-    if (first > 0)
-        --first;
-    std::size_t end = LowerBound(ring, toMsecs + 1);
-    if (end < ring.points.size())
-        ++end;
-    const double span = static_cast<double>(std::max<std::int64_t>(toMsecs - fromMsecs, 1));
+    const std::size_t first = LowerBound(ring, fromMsecs);
+    const std::size_t end = LowerBound(ring, toMsecs + 1);
+    auto point = [&](std::size_t index) {
+        const Stored& stored = StoredAt(ring, index);
+        return QPointF(static_cast<double>(Msecs(stored)), stored.value);
+    };
+    auto emitGap = [&](std::size_t index) {
+        if (out.empty() || !std::isnan(out.back().y()))
+            out.emplace_back(static_cast<double>(Msecs(StoredAt(ring, index))), Gap);
+    };
+    // The nearest point on either side, so that a line runs on to the edges.
+    if (first > 0) {
+        if (std::isnan(StoredAt(ring, first - 1).value))
+            emitGap(first - 1);
+        else
+            out.push_back(point(first - 1));
+    }
 
     // Per bucket: the extremes before its first gap, the gap, and the extremes after its last gap.
     // Values between two gaps of one bucket are narrower than a pixel and are left out.
-    Extremes before, after;
+    Extremes run;
+    auto x = [&](std::int32_t centis) { return static_cast<double>(Msecs({centis, 0.0f})); };
+    // A run's extremes in time order, one point when they are the same.
+    auto flushRun = [&] {
+        if (run.count == 0)
+            return;
+        if (run.lowAt == run.highAt || run.low == run.high) {
+            out.emplace_back(x(run.lowAt), run.low);
+        } else if (run.lowAt < run.highAt) {
+            out.emplace_back(x(run.lowAt), run.low);
+            out.emplace_back(x(run.highAt), run.high);
+        } else {
+            out.emplace_back(x(run.highAt), run.high);
+            out.emplace_back(x(run.lowAt), run.low);
+        }
+        run = Extremes{};
+    };
     bool gapInBucket = false;
-    long bucket = std::numeric_limits<long>::min();
-    auto flush = [&] {
-        before.EmitTo(out);
-        if (gapInBucket && (out.empty() || !std::isnan(out.back().y())))
-            out.emplace_back(out.empty() ? static_cast<double>(fromMsecs) : out.back().x(), Gap);
-        after.EmitTo(out);
+    std::size_t gapIndex = 0;
+    auto finishBucket = [&] {
+        if (gapInBucket)
+            emitGap(gapIndex);
+        flushRun();
         gapInBucket = false;
     };
-    for (std::size_t i = first; i < end; ++i) {
-        const Stored& stored = StoredAt(ring, i);
-        const std::int64_t msecs = Msecs(stored);
-        // The neighbours outside the range get buckets of their own.
-        const long at =
-            msecs < fromMsecs ? -1
-            : msecs > toMsecs
-                ? buckets
-                : std::min<long>(static_cast<long>((msecs - fromMsecs) / span * buckets), buckets - 1);
-        if (at != bucket) {
-            flush();
-            bucket = at;
+
+    // Buckets in centiseconds after the origin, as the points are stored, so that the scan
+    // compares each point's time with the end of its bucket and nothing more.
+    const std::int64_t fromCentis = (fromMsecs - *m_originMsecs) / MsecsPerCenti;
+    const std::int64_t spanCentis = std::max<std::int64_t>((toMsecs - fromMsecs) / MsecsPerCenti, 1);
+    std::int64_t bucketEnd = std::numeric_limits<std::int64_t>::min();
+    std::size_t index = first;
+    // The ring is at most two runs of memory; each is scanned straight through.
+    while (index < end) {
+        const std::size_t physical = (ring.head + index) % ring.points.size();
+        const std::size_t count = std::min(end - index, ring.points.size() - physical);
+        const Stored* stored = ring.points.data() + physical;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int64_t at = stored[i].centis;
+            if (at >= bucketEnd) {
+                finishBucket();
+                const std::int64_t bucket =
+                    std::clamp<std::int64_t>((at - fromCentis) * buckets / spanCentis, 0, buckets - 1);
+                bucketEnd = bucket + 1 == buckets
+                                ? std::numeric_limits<std::int64_t>::max()
+                                : fromCentis + ((bucket + 1) * spanCentis + buckets - 1) / buckets;
+            }
+            const float value = stored[i].value;
+            if (value != value) { // NaN: a gap
+                if (!gapInBucket)
+                    flushRun();
+                run = Extremes{};
+                gapInBucket = true;
+                gapIndex = index + i;
+                continue;
+            }
+            run.Add(stored[i].centis, value);
         }
-        if (std::isnan(stored.value)) {
-            if (gapInBucket)
-                after = Extremes{};
-            gapInBucket = true;
-            continue;
-        }
-        (gapInBucket ? after : before).Add(static_cast<double>(msecs), stored.value);
+        index += count;
     }
-    flush();
+    finishBucket();
+    if (end < ring.points.size()) {
+        if (std::isnan(StoredAt(ring, end).value))
+            emitGap(end);
+        else
+            out.push_back(point(end));
+    }
     return out;
 }
 
