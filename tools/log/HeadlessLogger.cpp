@@ -118,7 +118,8 @@ int RunHeadlessLogger(const LoggerOptions& options) {
     values.LogRegisterList = options.logRegisterList;
     values.WriteCsv = !options.csvPath.empty();
 
-    struct NoScan final : ScanState {
+    // The cycle asks the register page for "Scan", which is built after the link that needs it.
+    struct ScanForward final : ScanState {
         bool ScanChecked() const override { return target && target->ScanChecked(); }
         const ScanState* target = nullptr;
     } scan;
