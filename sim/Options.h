@@ -16,6 +16,7 @@ struct SimOptions {
     std::uint32_t seed = 1;
     FaultOptions faults;
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments after the program name; "--name value" and "--name=value" both work.

@@ -60,7 +60,8 @@ Form2::Form2(AppEnvironment& env, FrmAbout& about)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
-      m_env(env), m_about(about), m_comm(env.port, env.runtime, env.dialogs, ApplicationTitle),
+      m_env(env), m_about(about), m_settingsNotice(env.dialogs, ApplicationTitle),
+      m_comm(env.port, env.runtime, env.dialogs, ApplicationTitle),
       m_link(m_comm, env.runtime, m_values, m_scan) {
     setObjectName(QStringLiteral("Form2"));
     setWindowIcon(QIcon(QStringLiteral(":/art/icon.svg")));
@@ -166,17 +167,16 @@ void Form2::ComposePages() {
             [this](const std::string& caption) {
                 m_menus.mnuLog->setText(QString::fromStdString(caption));
             }});
-    m_portSwitch = std::make_unique<PortSwitch>(
-        PortSwitch::Services{.runtime = runtime,
-                             .comm = m_comm,
-                             .link = m_link,
-                             .values = m_values,
-                             .polling = *m_monitor,
-                             .useComm1 = *m_menus.mnuOptionsUseComm1,
-                             .useComm2 = *m_menus.mnuOptionsUseComm2,
-                             .showRomId = [this](const std::string& romId) {
-                                 m_lblRomId->setText(QString::fromStdString(romId));
-                             }});
+    m_portSwitch = std::make_unique<PortSwitch>(PortSwitch::Services{
+        .runtime = runtime,
+        .comm = m_comm,
+        .link = m_link,
+        .values = m_values,
+        .polling = *m_monitor,
+        .useComm1 = *m_menus.mnuOptionsUseComm1,
+        .useComm2 = *m_menus.mnuOptionsUseComm2,
+        .showRomId = [this](const std::string& romId) { m_lblRomId->setText(QString::fromStdString(romId)); },
+        .settingsWritten = [this](const Result& result) { SettingsWritten(result); }});
 }
 
 void Form2::ConnectMenus() {
@@ -208,8 +208,10 @@ void Form2::Load() {
     const Twips& twips = m_env.twips;
 
     m_values.CommOk = true;
-    m_values.IniFileName = SettingsFileName(m_env.programFolder, m_env.executableBaseName);
-    LoadSettings(m_values);
+    m_values.IniFileName = m_env.settingsFile.empty()
+                               ? SettingsFileName(m_env.programFolder, m_env.executableBaseName)
+                               : m_env.settingsFile;
+    SettingsWritten(LoadSettings(m_values));
     m_portSwitch->OpenStartupPort();
 
     m_monitor->InitRegisterGrid();
@@ -295,7 +297,7 @@ void Form2::ResumePollingIfScanning() {
 
 void Form2::MnuHelpTopicsClick() {
     ResumePollingIfScanning();
-    const std::string path = HelpFilePath(m_env.programFolder);
+    const std::string path = FindHelpFile(m_env.programFolder);
     // A viewer that cannot be started is the desktop's shortcoming, not a reason to stop.
     if (!m_env.openHelpFile || !m_env.openHelpFile(path))
         m_env.dialogs.MessageBox(HelpViewerMissingText(path), ApplicationTitle);
@@ -308,7 +310,11 @@ void Form2::MnuHelpAboutClick() {
 
 void Form2::MnuLogOptionsClick() {
     ResumePollingIfScanning();
-    ShowLogOptions(m_values, this);
+    ShowLogOptions(m_values, this, [this](const Result& result) { SettingsWritten(result); });
+}
+
+void Form2::SettingsWritten(const Result& result) {
+    m_settingsNotice.Report(result, m_values.IniFileName);
 }
 
 void Form2::KeepFixedSize() {

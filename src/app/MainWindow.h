@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/MainMenus.h"
+#include "app/SettingsWriteNotice.h"
 #include "link/Communication.h"
 #include "link/FrmComm.h"
 #include "link/PollingControl.h"
@@ -79,11 +80,14 @@ private:
     void MnuHelpTopicsClick();
     void MnuHelpAboutClick();
     void MnuLogOptionsClick();
+    // Every write to the settings file reports here; a failure is told to the user once.
+    void SettingsWritten(const Result& result);
     void EndProgram();
 
     AppEnvironment& m_env;
     FrmAbout& m_about;
     ProgramValues m_values;
+    SettingsWriteNotice m_settingsNotice;
     FrmComm m_comm;
     ScanForward m_scan;
     Communication m_link;

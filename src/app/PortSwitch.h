@@ -4,6 +4,7 @@
 #include "link/FrmComm.h"
 #include "link/PollingControl.h"
 #include "link/ProgramValues.h"
+#include "platform/Result.h"
 #include "platform/Runtime.h"
 
 #include <cstdint>
@@ -27,6 +28,8 @@ public:
         QAction& useComm1;
         QAction& useComm2;
         std::function<void(const std::string&)> showRomId;
+        // Told the outcome of each write to the settings file.
+        std::function<void(const Result&)> settingsWritten = {};
     };
 
     explicit PortSwitch(Services services) : m_s(std::move(services)) {}

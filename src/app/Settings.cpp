@@ -43,6 +43,13 @@ bool IsDigit(char c) {
 
 std::string ReadIniValue(const std::string& Section, const std::string& Key, const std::string& Default,
                          const std::string& FileName) {
+    Result ignored;
+    return ReadIniValue(Section, Key, Default, FileName, ignored);
+}
+
+std::string ReadIniValue(const std::string& Section, const std::string& Key, const std::string& Default,
+                         const std::string& FileName, Result& writeResult) {
+    writeResult = {};
     std::string buffer;
     const std::size_t count =
         profile::GetString(Section.c_str(), Key.c_str(), "", buffer, IniValueBufferSize, FileName);
@@ -53,9 +60,9 @@ std::string ReadIniValue(const std::string& Section, const std::string& Key, con
             return value;
         return std::string(TrimBlanks(std::string_view(value).substr(0, comment)));
     }
-    // An empty value counts as missing; a failed write-back is not worth a message.
+    // An empty value counts as missing.
     if (!Default.empty())
-        profile::WriteString(Section.c_str(), Key.c_str(), Default.c_str(), FileName);
+        writeResult = profile::WriteString(Section.c_str(), Key.c_str(), Default.c_str(), FileName);
     return Default;
 }
 
@@ -66,8 +73,17 @@ std::string SettingsFileName(const std::string& programFolder, const std::string
     return folder + QString::fromStdString(executableBaseName).toUpper().toStdString() + ".ini";
 }
 
-void LoadSettings(ProgramValues& values) {
+Result LoadSettings(ProgramValues& values) {
     const std::string& ini = values.IniFileName;
+    Result firstFailure;
+    // Reads one setting and keeps the first write-back that failed.
+    const auto read = [&](const char* section, const std::string& key, const char* defaultValue) {
+        Result written;
+        std::string value = ReadIniValue(section, key, defaultValue, ini, written);
+        if (firstFailure.Ok())
+            firstFailure = written;
+        return value;
+    };
     values.DesignCapacity = 1650.0f;
     values.OperateCurrent = 400.0f;
     values.SenseResistor = 0.02f;
@@ -75,13 +91,13 @@ void LoadSettings(ProgramValues& values) {
     // Every key is read even when an earlier one failed, so a first start leaves all of them.
     values.LogRegisterList.clear();
     for (std::string_view name : LogNames) {
-        if (ReadIniValue(SectionLogging, std::string(name), LogSelected, ini) == LogSelected)
+        if (read(SectionLogging, std::string(name), LogSelected) == LogSelected)
             values.LogRegisterList += LogListEntry(name);
     }
-    values.CommDelay = LeadingNumber(ReadIniValue(settings::SectionSystem, KeyCommDelay, "0.07", ini));
-    values.LogRate = ReadIniValue(SectionLogging, KeyLogRate, "10", ini);
-    values.CommPortNumber =
-        WholeNumber16(ReadIniValue(settings::SectionSystem, settings::KeyCommPort, "1", ini));
+    values.CommDelay = LeadingNumber(read(settings::SectionSystem, KeyCommDelay, "0.07"));
+    values.LogRate = read(SectionLogging, KeyLogRate, "10");
+    values.CommPortNumber = WholeNumber16(read(settings::SectionSystem, settings::KeyCommPort, "1"));
+    return firstFailure;
 }
 
 float LeadingNumber(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include "link/ProgramValues.h"
 #include "platform/QtSerialPort.h"
+#include "platform/Result.h"
 
 #include <cstdint>
 #include <string>
@@ -14,6 +15,9 @@ namespace quorvel {
 // the file when it is not empty so that the next start finds it.
 std::string ReadIniValue(const std::string& Section, const std::string& Key, const std::string& Default,
                          const std::string& FileName);
+// The same, with the outcome of the write-back in `writeResult` (success when nothing was written).
+std::string ReadIniValue(const std::string& Section, const std::string& Key, const std::string& Default,
+                         const std::string& FileName, Result& writeResult);
 
 // The settings file: the executable's base name in upper case with ".ini", in the program's folder.
 std::string SettingsFileName(const std::string& programFolder, const std::string& executableBaseName);
@@ -25,8 +29,9 @@ inline constexpr const char* KeyCommPort = "Comm Port";
 } // namespace settings
 
 // Reads every setting in its fixed order into the program-wide values (IniFileName must be set) and
-// sets the fixed pack figures. Missing keys get their defaults, which land in the file.
-void LoadSettings(ProgramValues& values);
+// sets the fixed pack figures. Missing keys get their defaults, which land in the file; the result is
+// the first of those writes that failed (success when all went through or none was needed).
+Result LoadSettings(ProgramValues& values);
 
 // A number as the classic Val conversion reads it: the leading number of the text (blanks ignored),
 // 0 when there is none or when it does not fit a single-precision value.

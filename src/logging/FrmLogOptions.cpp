@@ -126,13 +126,15 @@ void FrmLogOptions::CmdOkClick() {
         const bool checked = m_chkLog[i]->isChecked();
         if (checked)
             list += LogListEntry(name);
-        profile::WriteString(Section, name.c_str(), checked ? "True" : "False", m_values.IniFileName);
+        Written(
+            profile::WriteString(Section, name.c_str(), checked ? "True" : "False", m_values.IniFileName));
     }
     m_values.LogRegisterList = list;
 
     const QString interval = m_cboLog->currentText();
     m_values.LogRate = interval.isEmpty() ? "0" : QString::number(interval.toDouble()).toStdString();
-    profile::WriteString(Section, LogRateKey, interval.toLocal8Bit().constData(), m_values.IniFileName);
+    Written(
+        profile::WriteString(Section, LogRateKey, interval.toLocal8Bit().constData(), m_values.IniFileName));
     accept();
 }
 
@@ -145,8 +147,15 @@ void FrmLogOptions::ShowForm() {
     exec();
 }
 
-void ShowLogOptions(ProgramValues& values, QWidget* parent) {
+void FrmLogOptions::Written(const Result& result) {
+    if (m_settingsWritten)
+        m_settingsWritten(result);
+}
+
+void ShowLogOptions(ProgramValues& values, QWidget* parent,
+                    std::function<void(const Result&)> settingsWritten) {
     FrmLogOptions dialog(values, parent, Twips::ForPrimaryScreen());
+    dialog.SetSettingsWritten(std::move(settingsWritten));
     dialog.ShowForm();
 }
 

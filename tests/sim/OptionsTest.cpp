@@ -62,15 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"/dev/ttyS0"}));
 
 TEST(Options, HelpDocumentsEveryOption) {
-    const auto options = Parse({"--help"});
+    const auto options = Parse({"--help", "--version"});
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->help);
+    EXPECT_TRUE(options->version);
     const std::string help = HelpText();
     for (const char* name :
-         {"--link", "--state", "--speed", "--seed", "--help", "--drop-every", "--drop-rate",
+         {"--link", "--state", "--speed", "--seed", "--help", "--version", "--drop-every", "--drop-rate",
           "--corrupt-sync-every", "--delay-ms", "--split-gap-ms", "--noise-every", "--vanish-after-frames"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
-        EXPECT_TRUE(name == std::string("--help") || Parse({name, "1"}))
+        EXPECT_TRUE(name == std::string("--help") || name == std::string("--version") || Parse({name, "1"}))
             << name << " is documented but not parsed";
     }
 }
