@@ -24,7 +24,7 @@ public:
     const std::string& DevicePath() const { return m_terminal.DevicePath(); }
     std::uint64_t FramesReceived() const { return m_board.FramesReceived(); }
 
-    // Serves until a shutdown signal or until the board vanishes, then saves the state, removes the
+    // Serves until a shutdown signal or until the board vanishes for good, then saves the state, removes the
     // link and closes the device. Returns the process exit code.
     int Run();
 
@@ -39,6 +39,8 @@ private:
     void PersistStateIfChanged();
     void PersistState();
     bool ReadyToVanish(std::int64_t nowMilliseconds);
+    // The vanished board comes back after the set time; false when it cannot (or a signal came).
+    bool UnplugAndReturn();
     void Finish();
 
     SimOptions m_options;
