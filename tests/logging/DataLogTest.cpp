@@ -1,4 +1,5 @@
 #include "DataLogFixture.h"
+#include "logging/FrmLogOptions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -422,6 +423,18 @@ TEST_F(DataLogTest, StartsOnlyWithAnIntervalTheTimerCanKeep) {
             log.MnuLogClick();
         }
     }
+}
+
+TEST_F(DataLogTest, ALogRefusedAfterOptionsStoredNoIntervalQuotesTheEmptySetting) {
+    values.IniFileName = Path("QUORVEL.ini");
+    values.LogRate = "7"; // not offered: the dialog opens with no interval selected
+    FrmLogOptions options(values);
+    options.CmdOkClick();
+    log.MnuLogClick();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text.rfind("Cannot Start Data Log: the logging interval \"\" is not", 0),
+              0u)
+        << dialogs.Messages()[0].text;
 }
 
 } // namespace
