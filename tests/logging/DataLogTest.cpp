@@ -2,8 +2,11 @@
 #include "logging/FrmLogOptions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -271,6 +274,34 @@ TEST_F(DataLogTest, WriteFailureMidLogReportsAndClosesKeepingTheSamplesWritten) 
     runtime.Advance(60);
     EXPECT_EQ(ReadFile(Path("day.LOG")), expected);
     EXPECT_EQ(dialogs.Messages().size(), 1u);
+}
+
+// A file that is gone from its folder would take every later sample where nobody can read it.
+TEST_F(DataLogTest, ASampleThatFindsItsFileGoneStopsTheLog) {
+    const std::vector<std::pair<const char*, std::function<void(const QString&)>>> removals{
+        {"file deleted", [](const QString& folder) { QFile::remove(folder + "/day.LOG"); }},
+        {"folder removed", [](const QString& folder) { QDir(folder).removeRecursively(); }},
+    };
+    for (const auto& [what, remove] : removals) {
+        SCOPED_TRACE(what);
+        dialogs.Clear();
+        const QString folder = dir.filePath(QStringLiteral("run"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        polling.SetScanChecked(true);
+        StartLog("run/day.LOG", At(15, 4, 5));
+        TickAt(At(15, 4, 15));
+        ASSERT_EQ(log.LogSampleCount(), 1);
+        remove(folder);
+        TickAt(At(15, 4, 25));
+
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(dialogs.Messages()[0].text, std::string("Error Logging Data: ") + std::strerror(ENOENT));
+        EXPECT_EQ(dialogs.Messages()[0].title, "Quorvel System Error");
+        EXPECT_FALSE(log.Logging());
+        EXPECT_EQ(windowCaption, "Quorvel Monitor");
+        EXPECT_EQ(menuCaption, "Start Data &Log");
+        EXPECT_FALSE(log.TmrLogging().Enabled());
+    }
 }
 
 TEST_F(DataLogTest, FailedCloseIsReportedAndStillEndsTheLog) {
