@@ -240,7 +240,7 @@ TEST(SimProcess, RefusesAStateNameThatIsAFifoAtOnce) {
     const std::string fifo = dir.File("chip.state");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     SimProcess sim({"--state", fifo});
-    EXPECT_TRUE(sim.FirstLine().empty());
+    EXPECT_TRUE(sim.NextLine().empty());
     EXPECT_EQ(sim.WaitForExit(), 1);
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
