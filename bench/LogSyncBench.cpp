@@ -1,6 +1,8 @@
-// How long one data-log sample keeps the window's thread: the write of the line and its fsync, as
-// the log writer does them, on a quiet disk and on a disk kept busy by another writer.
+// How long one data-log sample keeps the window's thread, on a quiet disk and on a disk kept busy by
+// another writer: written and synchronised in place, and handed to the background writer (the
+// program's way), whose writes are then waited for outside the timing.
 //   build/bin/logsync_bench [folder=build folder's parent] [samples=100]
+#include "logging/BackgroundLogFileWriter.h"
 #include "logging/PosixLogFileWriter.h"
 
 #include <algorithm>
@@ -23,8 +25,7 @@ struct Figures {
     int over20;
 };
 
-Figures Measure(const std::string& path, int samples) {
-    quorvel::PosixLogFileWriter writer;
+Figures Measure(quorvel::LogFileWriter& writer, const std::string& path, int samples) {
     if (!writer.Open(path).Ok()) {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         std::exit(1);
@@ -41,8 +42,10 @@ Figures Measure(const std::string& path, int samples) {
         }
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         // Samples come seconds apart; a short pause keeps them from merging into one flush.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    if (!writer.Finish().Ok())
+        std::exit(1);
     writer.Close();
     ::unlink(path.c_str());
     std::sort(ms.begin(), ms.end());
@@ -51,7 +54,7 @@ Figures Measure(const std::string& path, int samples) {
 }
 
 void Print(const char* what, const Figures& f, int samples) {
-    std::printf("%-34s median %7.2f ms, 95th %7.2f ms, max %7.2f ms, %d of %d over 20 ms\n", what, f.median,
+    std::printf("%-44s median %7.2f ms, 95th %7.2f ms, max %7.2f ms, %d of %d over 20 ms\n", what, f.median,
                 f.p95, f.max, f.over20, samples);
 }
 
@@ -63,7 +66,15 @@ int main(int argc, char** argv) {
     const std::string log = folder + "/logsync_bench.log";
     const std::string load = folder + "/logsync_bench.load";
 
-    Print("quiet disk:", Measure(log, samples), samples);
+    auto both = [&](const char* disk) {
+        quorvel::PosixLogFileWriter inPlace;
+        Print((std::string(disk) + ", in place:").c_str(), Measure(inPlace, log, samples), samples);
+        quorvel::BackgroundLogFileWriter background(std::make_unique<quorvel::PosixLogFileWriter>(),
+                                                    [](std::function<void()>) {});
+        Print((std::string(disk) + ", background writer:").c_str(), Measure(background, log, samples),
+              samples);
+    };
+    both("quiet disk");
 
     // Another program writing large files and synchronising them, as a backup or a build would.
     std::atomic<bool> stop{false};
@@ -82,7 +93,7 @@ int main(int argc, char** argv) {
         ::close(fd);
     });
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    Print("busy disk (4 MB writes + fsync):", Measure(log, samples), samples);
+    both("busy disk");
     stop = true;
     writer.join();
     ::unlink(load.c_str());
