@@ -82,6 +82,7 @@ private:
     void MnuHelpTopicsClick();
     void MnuHelpAboutClick();
     void MnuLogOptionsClick();
+    void MnuOptionsFastLinkClick(bool checked);
     // Every write to the settings file reports here; a failure is told to the user once.
     void SettingsWritten(const Result& result);
     void EndProgram();

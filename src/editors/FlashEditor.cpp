@@ -22,7 +22,6 @@ namespace Cell = FlashGridAddress;
 constexpr int PageBytes = 32;
 constexpr int RowBytes = 16;
 constexpr std::uint8_t PageCommandBase = 0x40; // + page number: opens the page for programming
-constexpr std::uint8_t ProgramByteCommand = 0x0F;
 constexpr float SettleSeconds = 0.07f;
 
 // Presses left of this are on the page-number column; right of the other on the data columns
@@ -200,7 +199,7 @@ void FlashEditor::Impl::ProgramRow(int row, const PageValues& values, int firstA
         ggg.SetCurrent(row, column);
         WriteTo(ChipAddress::FlashAddress, address);
         WriteTo(ChipAddress::FlashData, values[address - firstAddressOfValues]);
-        WriteTo(ChipAddress::Control, ProgramByteCommand);
+        WriteTo(ChipAddress::Control, ControlCommand::ProgramByte);
     }
 }
 

@@ -22,8 +22,6 @@ namespace Cell = RamGridAddress;
 constexpr int RamBytes = 32;
 constexpr int RowBytes = 16;
 constexpr std::uint8_t OpenPage0Command = 0x40;
-constexpr std::uint8_t RamToFlashPage0Command = 0x45; // taken only right after 0x40
-constexpr std::uint8_t FlashPage0ToRamCommand = 0x48;
 constexpr float SettleSeconds = 0.07f;
 
 const QColor ReadingColor(0xFF, 0x00, 0x00);
@@ -245,14 +243,14 @@ void RamEditor::Impl::CmdWriteAllRamClick() {
 }
 
 void RamEditor::Impl::CmdFlash2RamClick() {
-    Link().WriteByte(ChipAddress::Control, FlashPage0ToRamCommand);
+    Link().WriteByte(ChipAddress::Control, ControlCommand::FlashPage0ToRam);
     ReadRam();
 }
 
 void RamEditor::Impl::CmdRam2FlashClick() {
     // Opening page 0 and then the transfer command: the chip copies the whole RAM at once.
     Link().WriteByte(ChipAddress::Control, OpenPage0Command);
-    Link().WriteByte(ChipAddress::Control, RamToFlashPage0Command);
+    Link().WriteByte(ChipAddress::Control, ControlCommand::RamToFlashPage0);
 }
 
 RamEditor::RamEditor(EditorServices services, QWidget* picRam, const Twips& twips)

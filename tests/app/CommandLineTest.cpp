@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "support/ManualPage.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvel::test {
@@ -71,8 +73,12 @@ TEST(CommandLine, HelpNamesTheFilesOfThisRunAndVersionTheRelease) {
         CommandLineHelpText("/home/u/.config/quorvel/QUORVEL.ini", "/usr/share/quorvel/Quorvelhelp.txt");
     EXPECT_NE(help.find("Settings file: /home/u/.config/quorvel/QUORVEL.ini\n"), std::string::npos) << help;
     EXPECT_NE(help.find("/usr/share/quorvel/Quorvelhelp.txt"), std::string::npos) << help;
-    for (const char* option : {"--settings FILE", "--help", "--version"})
+    const std::string manual = ManualPageText("quorvel");
+    ASSERT_FALSE(manual.empty());
+    for (const char* option : {"--settings", "--help", "--version"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
+        EXPECT_NE(manual.find(option), std::string::npos) << option << " is missing from the manual page";
+    }
     EXPECT_EQ(VersionText().rfind("quorvel (Quorvel Monitor) 1.6.0\n", 0), 0u) << VersionText();
 }
 
