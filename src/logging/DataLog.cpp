@@ -1,5 +1,6 @@
 #include "logging/DataLog.h"
 
+#include "logging/BackgroundLogFileWriter.h"
 #include "logging/LogFormat.h"
 #include "logging/PosixLogFileWriter.h"
 #include "platform/BlankText.h"
@@ -45,10 +46,15 @@ bool FileExists(const std::string& path) {
 
 } // namespace
 
+std::unique_ptr<LogFileWriter> DefaultLogFileWriter() {
+    return std::make_unique<BackgroundLogFileWriter>(std::make_unique<PosixLogFileWriter>(),
+                                                     PostToApplicationThread);
+}
+
 struct DataLog::Impl {
     explicit Impl(LogServices s) : services(std::move(s)), tmrLogging(services.runtime.CreateTimer()) {
         if (!services.createWriter)
-            services.createWriter = [] { return std::make_unique<PosixLogFileWriter>(); };
+            services.createWriter = DefaultLogFileWriter;
         if (!services.now)
             services.now = [] { return QDateTime::currentDateTime(); };
         tmrLogging->SetInterval(2000);
@@ -66,14 +72,8 @@ struct DataLog::Impl {
         if (services.setLogMenuCaption)
             services.setLogMenuCaption(caption);
     }
-    void ResumePollingIfScanning() {
-        // Opening the File menu paused the polling timer.
-        if (services.polling.ScanChecked())
-            services.polling.Timer1().SetEnabled(true);
-    }
-
     void MnuLogClick() {
-        ResumePollingIfScanning();
+        services.chipOwner.RestartPollingIfScanning();
         if (writer)
             CloseLog();
         else
@@ -113,11 +113,16 @@ struct DataLog::Impl {
         }
 
         std::unique_ptr<LogFileWriter> file = services.createWriter();
+        file->SetOnLateFailure([this](const Result& failure) { SampleFailed(failure); });
         Result result = file->Open(*path);
         if (result.Ok()) {
             const QDateTime now = services.now();
             const std::string romId = services.romIdText ? services.romIdText() : std::string();
             result = file->Write(LogHeaderText(now, romId, services.values.LogRegisterList, QLocale()));
+            // The header is on the disk before the log counts as started, so that a file that
+            // cannot be written is reported as one that cannot be opened.
+            if (result.Ok())
+                result = file->Finish();
             startTime = now;
         }
         if (!result.Ok()) {
@@ -135,7 +140,17 @@ struct DataLog::Impl {
         tmrLogging->SetEnabled(true);
     }
 
+    // "&Close Data Log": the samples still on their way to the disk go first; one that fails is
+    // reported as a failed sample.
     void CloseLog() {
+        if (const Result pending = writer->Finish(); !pending.Ok()) {
+            SampleFailed(pending);
+            return;
+        }
+        EndLog();
+    }
+
+    void EndLog() {
         tmrLogging->SetEnabled(false);
         SetWindowCaption(services.applicationTitle);
         const Result result = writer->Close();
@@ -157,14 +172,21 @@ struct DataLog::Impl {
         const std::int64_t elapsedSeconds = now.toSecsSinceEpoch() - startTime.toSecsSinceEpoch();
         const Result result = writer->Write(LogSampleLine(
             sampleCount, now, elapsedSeconds, services.values.LogRegisterList, services.state, QLocale()));
-        if (result.Ok())
+        if (!result.Ok())
+            SampleFailed(result);
+    }
+
+    // A sample did not reach the disk: reported at once by a writer that writes before it
+    // returns, or as soon as the window's thread is free by one that writes in the background.
+    void SampleFailed(const Result& result) {
+        if (!writer)
             return;
         // The message box handles events; no further tick may write to the failed file meanwhile.
         tmrLogging->SetEnabled(false);
         Message(SampleErrorText + result.description, SampleErrorTitle);
-        ResumePollingIfScanning();
+        services.chipOwner.RestartPollingIfScanning();
         if (writer)
-            CloseLog();
+            EndLog();
     }
 
     void EndOfProgram() {

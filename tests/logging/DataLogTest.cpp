@@ -13,15 +13,6 @@
 namespace quorvel::test {
 namespace {
 
-std::string Header(const std::string& dateTime, const std::string& list) {
-    return "Quorvel Monitor Version: 1.6.0\tVeridane Quorvel Battery Monitor\r\n" + dateTime + "\t\r\n" +
-           "ROM ID: 01 23 45 67 89 AB CD EF \r\n" + "\r\n" + "Sample  \tStamp      \tElapsed(s) \t" + list +
-           "\r\n\r\n";
-}
-
-const std::string AllNineValues =
-    "1234    \t567     \t89      \t4096    \t8192    \t142     \t0       \t298.25  \t9D 40   ";
-
 using DataLogTest = DataLogFixture;
 
 TEST_F(DataLogTest, StartWritesTheHeaderAndOneSampleLinePerIntervalFromTheFirstIntervalOn) {
