@@ -315,7 +315,7 @@ void Form2::MnuLogOptionsClick() {
 }
 
 void Form2::MnuOptionsFastLinkClick(bool checked) {
-    ResumePollingIfScanning();
+    m_chipOwner.RestartPollingIfScanning();
     // Taken from the next exchange on; one already waiting ends the way it started. A file that
     // cannot be written only costs the choice at the next start.
     SaveFastLink(m_values, checked);
