@@ -213,8 +213,14 @@ int main(int argc, char** argv) {
     std::printf("Status failures: %d; cycles completed: %d\n", full.statusFailures, full.cyclesCompleted);
 
     std::printf("\nFast link, %.0f s, same board:\n", fast.wall);
-    std::printf("CPU: %.3f s in %.1f s wall = %.2f %% of one core (%.2fx the default's)\n", fast.cpu,
-                fast.wall, 100.0 * fast.cpu / fast.wall, (fast.cpu / fast.wall) / (full.cpu / full.wall));
+    // The fast link runs more exchanges in the same time; per cycle is the fair comparison too.
+    const double fullPerCycle = full.cpu / (full.wall / full.period);
+    const double fastPerCycle = fast.cpu / (fast.wall / fast.period);
+    std::printf("CPU: %.3f s in %.1f s wall = %.2f %% of one core (%.2fx the default's); %.1f ms per cycle "
+                "(%.2fx the default's %.1f ms)\n",
+                fast.cpu, fast.wall, 100.0 * fast.cpu / fast.wall,
+                (fast.cpu / fast.wall) / (full.cpu / full.wall), fastPerCycle * 1000,
+                fastPerCycle / fullPerCycle, fullPerCycle * 1000);
     std::printf("Full cycles: %zu, measured period %.3f s (%.2fx faster than the default's %.3f s)\n",
                 fast.cycles, fast.period, full.period / fast.period, full.period);
     std::printf("Frames of one cycle: %zu with the fast link, %zu with the full wait: %s\n",
