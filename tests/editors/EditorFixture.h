@@ -8,6 +8,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/ScriptedPort.h"
 #include "platform/VirtualRuntime.h"
+#include "support/ProgrammableBoard.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -44,6 +45,10 @@ public:
 private:
     std::unique_ptr<Timer> m_timer;
 };
+
+// What the line does to a frame's reply. A frame that finds the board unplugged never reaches the
+// chip; a reply whose sync byte is lost was carried out by the chip all the same.
+enum class LineFault { None, Unplugged, SyncLost };
 
 // One frame as the board saw it. Reads carry the last written value in their value byte, which
 // means nothing to the chip, so reads are compared by address only.
@@ -92,7 +97,9 @@ protected:
         memory.resize(256);
         for (int address = 0; address < 256; ++address)
             memory[static_cast<std::size_t>(address)] = static_cast<std::uint8_t>(address * 7 + 3);
-        UseBoard(ScriptedPort::Board(memory));
+        for (int address = 0; address < 32; ++address)
+            chip->page0[static_cast<std::size_t>(address)] = static_cast<std::uint8_t>(address * 11 + 5);
+        UseBoard(ProgrammableBoard(chip));
         picFlash.resize(800, 400);
         picRam.resize(800, 400);
         flash.InitFlashGrid();
@@ -102,15 +109,28 @@ protected:
     }
 
     // The board answers through `responder`; every frame is recorded with what the editors and
-    // polling looked like at the moment it left.
+    // polling looked like at the moment it left, and `lineFault` may spoil its reply.
     void UseBoard(ScriptedPort::Responder responder) {
         port.SetResponder([this, responder](const ScriptedPort::Bytes& frame) {
             sent.push_back({static_cast<char>(frame[1]), frame[2], frame[1] == 'P' ? -1 : frame[3]});
             timerAtFrame.push_back(polling.Timer1().Enabled());
             if (onFrame)
                 onFrame(sent.back());
-            return responder(frame);
+            const LineFault fault = lineFault ? lineFault(sent.back()) : LineFault::None;
+            if (fault == LineFault::Unplugged)
+                return std::vector<ScriptedPort::ReplyPiece>{};
+            auto reply = responder(frame);
+            if (fault == LineFault::SyncLost && !reply.empty())
+                reply.front().bytes.front() = 0x55;
+            return reply;
         });
+    }
+    // From the first frame `frame` on, nothing reaches the board any more.
+    void UnplugAt(const SentFrame& frame) {
+        lineFault = [frame, gone = false](const SentFrame& sentFrame) mutable {
+            gone = gone || sentFrame == frame;
+            return gone ? LineFault::Unplugged : LineFault::None;
+        };
     }
 
     template <typename T> T* Control(QWidget& panel, const char* name) {
@@ -148,6 +168,8 @@ protected:
     FakePolling polling{runtime};
     Communication link{comm, runtime, values, polling};
     std::vector<std::uint8_t> memory;
+    std::shared_ptr<ProgrammableChip> chip = std::make_shared<ProgrammableChip>(memory);
+    std::function<LineFault(const SentFrame&)> lineFault;
     std::vector<SentFrame> sent;
     std::vector<bool> timerAtFrame;
     std::function<void(const SentFrame&)> onFrame;

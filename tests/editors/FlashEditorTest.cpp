@@ -79,16 +79,20 @@ TEST_P(FlashByteEditTest, ProgramsTheWholePageOfTheEditedByte) {
     std::vector<int> pageValues;
     for (int a = page * 32; a < page * 32 + 32; ++a)
         pageValues.push_back(a == address ? edit.value : memory[static_cast<std::size_t>(a)]);
-    const std::vector<SentFrame> expected =
-        Join(edit.readFirst ? std::vector<SentFrame>{} : PageRead(page), PageProgramming(page, pageValues));
+    // The page is read back after programming to check it.
+    const std::vector<SentFrame> expected = Join(
+        Join(edit.readFirst ? std::vector<SentFrame>{} : PageRead(page), PageProgramming(page, pageValues)),
+        PageRead(page));
     EXPECT_EQ(sent, expected);
     EXPECT_EQ(Writes().size(), 97u);
+    EXPECT_EQ(memory[static_cast<std::size_t>(address)], edit.value) << "the chip took the byte";
     EXPECT_EQ(flash.CellText(edit.row, 3 + edit.headerDigit), Hex(edit.value));
     EXPECT_EQ(flash.FlashPageRead(page), edit.readFirst) << "the edit's own page read sets no flag";
 
     // No wait between the page command and the bytes beyond each write's reply wait.
     const auto& frames = port.Frames();
-    for (std::size_t i = frames.size() - 96; i < frames.size(); ++i)
+    const std::size_t pageCommand = frames.size() - 32 - 97;
+    for (std::size_t i = pageCommand + 1; i < pageCommand + 97; ++i)
         EXPECT_NEAR(frames[i].atSeconds - frames[i - 1].atSeconds, values.CommDelay, 1e-6);
     EXPECT_TRUE(signShownWhileWriting);
     EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0) << "polling paused throughout";
@@ -259,7 +263,8 @@ TEST_F(FlashEditorTest, WriteFlashProgramsBothPagesFromTheGrid) {
 
     std::vector<int> page1 = ImagePattern(1);
     page1[1] = 0;
-    EXPECT_EQ(sent, Join(PageProgramming(1, page1), PageProgramming(2, ImagePattern(2))));
+    EXPECT_EQ(sent, Join(Join(PageProgramming(1, page1), PageRead(1)),
+                         Join(PageProgramming(2, ImagePattern(2)), PageRead(2))));
     EXPECT_EQ(Writes().size(), 194u);
     ASSERT_EQ(signTexts.size(), 64u);
     EXPECT_EQ(signTexts.front(), "Programming Flash, Page 1");
@@ -318,7 +323,7 @@ TEST_F(FlashEditorTest, NoSecondChipSequenceStartsWhileAPageIsProgrammed) {
     std::vector<int> values;
     for (int address = 0x20; address < 0x40; ++address)
         values.push_back(address == 0x20 ? 0x55 : memory[static_cast<std::size_t>(address)]);
-    EXPECT_EQ(sent, Join(PageRead(1), PageProgramming(1, values)));
+    EXPECT_EQ(sent, Join(Join(PageRead(1), PageProgramming(1, values)), PageRead(1)));
     EXPECT_EQ(dialogs.Beeps(), 3);
     EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0);
 }

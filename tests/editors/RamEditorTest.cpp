@@ -139,6 +139,8 @@ TEST_F(RamEditorTest, WriteGridToRamRightAfterAReadWritesTheSameBytesBack) {
     std::vector<SentFrame> expected;
     for (int address = 0; address < 32; ++address)
         expected.push_back(Write(address, memory[static_cast<std::size_t>(address)]));
+    const auto readBack = RamRead();
+    expected.insert(expected.end(), readBack.begin(), readBack.end());
     EXPECT_EQ(sent, expected);
     EXPECT_TRUE(signShown);
     EXPECT_FALSE(sign->isVisible());
