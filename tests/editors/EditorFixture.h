@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -68,6 +69,37 @@ inline std::ostream& operator<<(std::ostream& out, const SentFrame& frame) {
     return out << frame.command << std::hex << " 0x" << frame.address << " 0x" << frame.value << std::dec;
 }
 
+constexpr int ControlRegister = 0x62;
+constexpr int FlashData = 0x6F;
+constexpr int FlashAddress = 0x70;
+
+inline std::vector<SentFrame> Join(std::vector<SentFrame> a, const std::vector<SentFrame>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+inline std::vector<SentFrame> Reads(int start, int count) {
+    std::vector<SentFrame> frames;
+    for (int address = start; address < start + count; ++address)
+        frames.push_back(Read(address));
+    return frames;
+}
+inline std::vector<SentFrame> PageRead(int page) {
+    return Reads(page * 32, 32);
+}
+inline std::vector<SentFrame> RamRead() {
+    return Reads(0, 32);
+}
+// The page command, then address, data and program command for each of the page's 32 bytes.
+inline std::vector<SentFrame> PageProgramming(int page, const std::vector<int>& values) {
+    std::vector<SentFrame> frames{Write(ControlRegister, 0x40 + page)};
+    for (int offset = 0; offset < 32; ++offset) {
+        frames.push_back(Write(FlashAddress, page * 32 + offset));
+        frames.push_back(Write(FlashData, values[static_cast<std::size_t>(offset)]));
+        frames.push_back(Write(ControlRegister, 0x0F));
+    }
+    return frames;
+}
+
 // A grid click: the press and the release on one cell (or at a point of the grid).
 inline void ClickAt(QTableWidget* grid, QPoint point) {
     QWidget* viewport = grid->viewport();
@@ -88,10 +120,11 @@ inline void TypeAndEnter(QLineEdit* editor, const QString& text) {
     QCoreApplication::sendEvent(editor, &enter);
 }
 
-// Both editors on plain panels, talking through the link to a scripted board with a memory.
-class EditorFixture : public ::testing::Test {
+// The link to a scripted board whose chip programs flash as the real sequence does, on the
+// virtual clock, recording every frame.
+class BoardFixture : public ::testing::Test {
 protected:
-    EditorFixture() {
+    BoardFixture() {
         std::int16_t portNumber = 1;
         EXPECT_EQ(comm.ValidateCommPort(portNumber), 0);
         memory.resize(256);
@@ -100,16 +133,10 @@ protected:
         for (int address = 0; address < 32; ++address)
             chip->page0[static_cast<std::size_t>(address)] = static_cast<std::uint8_t>(address * 11 + 5);
         UseBoard(ProgrammableBoard(chip));
-        picFlash.resize(800, 400);
-        picRam.resize(800, 400);
-        flash.InitFlashGrid();
-        ram.InitRamGrid();
-        picFlash.show();
-        picRam.show();
     }
 
-    // The board answers through `responder`; every frame is recorded with what the editors and
-    // polling looked like at the moment it left, and `lineFault` may spoil its reply.
+    // The board answers through `responder`; every frame is recorded with what polling looked
+    // like at the moment it left, and `lineFault` may spoil its reply.
     void UseBoard(ScriptedPort::Responder responder) {
         port.SetResponder([this, responder](const ScriptedPort::Bytes& frame) {
             sent.push_back({static_cast<char>(frame[1]), frame[2], frame[1] == 'P' ? -1 : frame[3]});
@@ -132,18 +159,13 @@ protected:
             return gone ? LineFault::Unplugged : LineFault::None;
         };
     }
-
-    template <typename T> T* Control(QWidget& panel, const char* name) {
-        T* control = panel.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
+    // Only the frames in `frames` meet `fault`, each time they are sent.
+    void SpoilReplies(std::vector<SentFrame> frames, LineFault fault) {
+        lineFault = [frames = std::move(frames), fault](const SentFrame& sentFrame) {
+            return std::find(frames.begin(), frames.end(), sentFrame) != frames.end() ? fault
+                                                                                      : LineFault::None;
+        };
     }
-    QTableWidget* Ggg() { return Control<QTableWidget>(picFlash, "ggg"); }
-    QTableWidget* Gg() { return Control<QTableWidget>(picRam, "gg"); }
-    QPushButton* FlashButton(const char* name) { return Control<QPushButton>(picFlash, name); }
-    QPushButton* RamButton(const char* name) { return Control<QPushButton>(picRam, name); }
-    QLineEdit* FlashEditorBox() { return Control<QLineEdit>(picFlash, "txtFlashWrite"); }
-    QLineEdit* RamEditorBox() { return Control<QLineEdit>(picRam, "txtRamWrite"); }
 
     std::vector<SentFrame> Writes() const {
         std::vector<SentFrame> writes;
@@ -173,6 +195,31 @@ protected:
     std::vector<SentFrame> sent;
     std::vector<bool> timerAtFrame;
     std::function<void(const SentFrame&)> onFrame;
+};
+
+// Both editors on plain panels, talking through the link to the scripted board.
+class EditorFixture : public BoardFixture {
+protected:
+    EditorFixture() {
+        picFlash.resize(800, 400);
+        picRam.resize(800, 400);
+        flash.InitFlashGrid();
+        ram.InitRamGrid();
+        picFlash.show();
+        picRam.show();
+    }
+
+    template <typename T> T* Control(QWidget& panel, const char* name) {
+        T* control = panel.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    QTableWidget* Ggg() { return Control<QTableWidget>(picFlash, "ggg"); }
+    QTableWidget* Gg() { return Control<QTableWidget>(picRam, "gg"); }
+    QPushButton* FlashButton(const char* name) { return Control<QPushButton>(picFlash, name); }
+    QPushButton* RamButton(const char* name) { return Control<QPushButton>(picRam, name); }
+    QLineEdit* FlashEditorBox() { return Control<QLineEdit>(picFlash, "txtFlashWrite"); }
+    QLineEdit* RamEditorBox() { return Control<QLineEdit>(picRam, "txtRamWrite"); }
 
     QWidget picFlash;
     QWidget picRam;

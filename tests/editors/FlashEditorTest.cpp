@@ -6,33 +6,6 @@
 namespace quorvel::test {
 namespace {
 
-constexpr int ControlRegister = 0x62;
-constexpr int FlashData = 0x6F;
-constexpr int FlashAddress = 0x70;
-
-std::vector<SentFrame> PageRead(int page) {
-    std::vector<SentFrame> frames;
-    for (int address = page * 32; address < page * 32 + 32; ++address)
-        frames.push_back(Read(address));
-    return frames;
-}
-
-// The page command, then address, data and program command for each of the page's 32 bytes.
-std::vector<SentFrame> PageProgramming(int page, const std::vector<int>& values) {
-    std::vector<SentFrame> frames{Write(ControlRegister, 0x40 + page)};
-    for (int offset = 0; offset < 32; ++offset) {
-        frames.push_back(Write(FlashAddress, page * 32 + offset));
-        frames.push_back(Write(FlashData, values[static_cast<std::size_t>(offset)]));
-        frames.push_back(Write(ControlRegister, 0x0F));
-    }
-    return frames;
-}
-
-std::vector<SentFrame> Join(std::vector<SentFrame> a, const std::vector<SentFrame>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 using FlashEditorTest = EditorFixture;
 
 TEST(ValidateHexByteTest, AcceptsUpToTwoHexDigitsOnly) {

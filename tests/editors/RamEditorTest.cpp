@@ -3,15 +3,6 @@
 namespace quorvel::test {
 namespace {
 
-constexpr int ControlRegister = 0x62;
-
-std::vector<SentFrame> RamRead() {
-    std::vector<SentFrame> frames;
-    for (int address = 0; address < 32; ++address)
-        frames.push_back(Read(address));
-    return frames;
-}
-
 int RowOf(int address) {
     return address < 16 ? 1 : 2;
 }
