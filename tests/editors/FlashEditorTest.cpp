@@ -250,6 +250,82 @@ TEST_F(FlashEditorTest, WriteFlashProgramsBothPagesFromTheGrid) {
     EXPECT_TRUE(polling.Timer1().Enabled());
 }
 
+TEST_F(FlashEditorTest, WriteFlashThatLosesTheBoardStopsAndNamesTheAddressesInDoubt) {
+    for (int address = 0x20; address <= 0x5F; ++address)
+        flash.SetCellText(address / 16 - 1, address % 16 + 3, Hex(address * 37 % 256));
+    flash.EnableWriteFlash();
+    UnplugAt(Write(FlashAddress, 0x3C));
+
+    FlashButton("cmdWriteAllFlash")->click();
+
+    EXPECT_EQ(sent.back(), Write(FlashAddress, 0x3C)) << "nothing after the write that got no reply";
+    EXPECT_EQ(Writes().size(), 1u + 3 * 0x1C + 1);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    const auto& message = dialogs.Messages()[0];
+    EXPECT_EQ(message.text,
+              "Flash programming stopped: the write for address 3C got no valid reply. Addresses 3C "
+              "to 5F may not hold their new values.");
+    EXPECT_EQ(message.title, "Quorvel Monitor");
+    EXPECT_EQ(message.icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_FALSE(Control<QLineEdit>(picFlash, "txtProgFlashSign")->isVisible());
+    EXPECT_TRUE(FlashButton("cmdReadFlash")->isEnabled());
+}
+
+TEST_F(FlashEditorTest, AByteTheChipDoesNotTakeIsReportedAndTheGridShowsTheChip) {
+    chip->ignored = {0x57};
+    const std::string held = MemoryHex(0x57);
+    ClickCell(Ggg(), 4, 3 + 7);
+    TypeAndEnter(FlashEditorBox(), "3c");
+
+    EXPECT_EQ(Writes().size(), 97u);
+    EXPECT_EQ(sent.size(), 32u + 97u + 32u);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(
+        dialogs.Messages()[0].text,
+        "Flash programming finished, but the chip does not hold what was written:\naddress 57: written 3C, "
+        "chip holds " +
+            held + "\nThe grid shows what the chip holds.");
+    EXPECT_EQ(flash.CellText(4, 3 + 7), held);
+    EXPECT_FALSE(FlashEditorBox()->isVisible());
+    EXPECT_TRUE(polling.Timer1().Enabled());
+}
+
+TEST_F(FlashEditorTest, ReadsThatFailShowNoByteAndAnEditReadsThePageAgain) {
+    SpoilReplies({Read(0x25), Read(0x46)}, LineFault::SyncLost);
+    FlashButton("cmdReadFlash")->click();
+
+    EXPECT_EQ(flash.CellText(1, 3 + 5), "??");
+    EXPECT_EQ(flash.CellText(3, 3 + 6), "??");
+    EXPECT_EQ(flash.CellText(1, 3 + 4), MemoryHex(0x24));
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text,
+              "Reading flash: Addresses 25, 46 gave no valid reply. Their cells show ?? instead of a value.");
+    EXPECT_FALSE(flash.FlashPageRead(1)) << "a page with a byte missing does not count as read";
+    EXPECT_FALSE(flash.FlashPageRead(2));
+
+    // Programming rewrites the whole page, so an edit reads it first and writes nothing while a
+    // byte of it stays unknown.
+    ClearRecord();
+    ClickCell(Ggg(), 1, 3);
+    TypeAndEnter(FlashEditorBox(), "11");
+    EXPECT_EQ(sent, PageRead(1));
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text,
+              "Reading flash: Address 25 gave no valid reply. Its cell shows ?? instead "
+              "of a value. Nothing was written to the chip.");
+    EXPECT_TRUE(FlashEditorBox()->isVisible());
+    EXPECT_EQ(FlashEditorBox()->text(), "11");
+    EXPECT_TRUE(polling.Timer1().Enabled());
+
+    lineFault = nullptr;
+    ClearRecord();
+    TypeAndEnter(FlashEditorBox(), "11");
+    EXPECT_EQ(Writes().size(), 97u);
+    EXPECT_EQ(flash.CellText(1, 3 + 5), MemoryHex(0x25));
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
 TEST_F(FlashEditorTest, CellThatHoldsNoByteRefusesTheWholeCommandBeforeAnyWrite) {
     FlashButton("cmdReadFlash")->click();
     flash.SetCellText(3, 3 + 5, "1AB"); // only an image file puts such a text there
