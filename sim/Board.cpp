@@ -15,7 +15,7 @@ Board::Board(Chip& chip, FaultOptions faults, std::uint32_t seed)
     : m_chip(chip), m_faults(faults), m_rng(seed ^ kFaultStreamSalt) {}
 
 bool Board::Vanished() const {
-    return m_faults.vanishAfterFrames > 0 &&
+    return !m_returned && m_faults.vanishAfterFrames > 0 &&
            m_framesReceived >= static_cast<std::uint64_t>(m_faults.vanishAfterFrames);
 }
 

@@ -17,9 +17,10 @@ struct FaultOptions {
     double dropRate = 0.0; // probability of dropping a reply, drawn from the seeded generator
     int corruptSyncEvery = 0;
     int delayMilliseconds = 0;
-    int splitGapMilliseconds = 0; // reply leaves in two-byte pieces this far apart
-    int noiseEvery = 0;           // one to three noise bytes (never 0xAA) go out before the reply
-    int vanishAfterFrames = 0;    // after answering this many frames the board is gone
+    int splitGapMilliseconds = 0;    // reply leaves in two-byte pieces this far apart
+    int noiseEvery = 0;              // one to three noise bytes (never 0xAA) go out before the reply
+    int vanishAfterFrames = 0;       // after answering this many frames the board is gone
+    int returnAfterMilliseconds = 0; // ... and comes back this much later at the same link (0: never)
 
     bool operator==(const FaultOptions&) const = default;
 };
@@ -43,6 +44,8 @@ public:
     std::uint64_t FramesReceived() const { return m_framesReceived; }
     // The board has answered its last frame (see FaultOptions::vanishAfterFrames).
     bool Vanished() const;
+    // Plugged in again: it answers every frame from now on and does not vanish a second time.
+    void Return() { m_returned = true; }
 
 private:
     Frame Execute(const Frame& frame);
@@ -56,6 +59,7 @@ private:
     std::mt19937 m_rng;
     std::uint64_t m_framesReceived = 0;
     std::int64_t m_lastDueMilliseconds = 0;
+    bool m_returned = false;
 };
 
 } // namespace quorvel::sim

@@ -88,6 +88,8 @@ std::optional<SimOptions> ParseOptions(std::span<const std::string> args, std::s
         {"--noise-every", [&](const std::string& v) { return ParseCount(v, options.faults.noiseEvery); }},
         {"--vanish-after-frames",
          [&](const std::string& v) { return ParseCount(v, options.faults.vanishAfterFrames); }},
+        {"--return-after-ms",
+         [&](const std::string& v) { return ParseCount(v, options.faults.returnAfterMilliseconds); }},
         {"--ignore-writes", [&](const std::string& v) { return ParseAddressRange(v, options.ignoreWrites); }},
     };
 
@@ -149,6 +151,10 @@ Fault injection ("every N" hits frame N, 2N, 3N, ...; 0 turns a fault off):
   --noise-every N           send one to three noise bytes (never 0xAA) before every Nth reply
   --vanish-after-frames N   after answering N frames, disappear like an unplugged board:
                             close the device, remove the link and exit
+  --return-after-ms M       with --vanish-after-frames: instead of exiting, come back M ms
+                            later on a new pseudo-terminal, with the link (--link) pointing at
+                            it again, the same chip behind it, and print the new device path
+                            as another line of standard output; the board vanishes only once
   --ignore-writes RANGE     the chip keeps the bytes at these RAM or flash addresses whatever
                             is written or programmed there, while the board answers every
                             frame as usual; RANGE is one hex address or FIRST-LAST within

@@ -142,7 +142,9 @@ int PtyServer::Run() {
 
         if (ReadyToVanish(now)) {
             std::cerr << "quorvel-sim: vanishing after " << m_board.FramesReceived() << " frames\n";
-            break;
+            if (m_options.faults.returnAfterMilliseconds <= 0 || !UnplugAndReturn())
+                break;
+            continue;
         }
 
         pollfd watch{m_terminal.MasterFd(), 0, 0};
@@ -175,6 +177,38 @@ int PtyServer::Run() {
     }
     Finish();
     return 0;
+}
+
+bool PtyServer::UnplugAndReturn() {
+    // Unplugged: the device closes under the host (it sees the hang-up) and its name goes away.
+    PersistState();
+    m_link.Remove();
+    m_terminal.Close();
+
+    const auto back = Clock::now() + std::chrono::milliseconds(m_options.faults.returnAfterMilliseconds);
+    while (!ShutdownSignal::Requested()) {
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(back - Clock::now()).count();
+        if (left <= 0)
+            break;
+        const timespec wait{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+        ::ppoll(nullptr, 0, &wait, &ShutdownSignal::WaitMask());
+    }
+    if (ShutdownSignal::Requested())
+        return false;
+
+    // Plugged in again: a new device, as a re-enumerated adapter gets, reached under the old name.
+    std::string error;
+    if (!m_terminal.Open(error) ||
+        (!m_options.linkPath.empty() && !m_link.Create(m_options.linkPath, m_terminal.DevicePath(), error))) {
+        std::cerr << "quorvel-sim: cannot come back: " << error << '\n';
+        return false;
+    }
+    m_board.Return();
+    m_vanishStartMilliseconds = -1;
+    m_hangupUntilMilliseconds = 0;
+    std::cout << m_terminal.DevicePath() << std::endl;
+    std::cerr << "quorvel-sim: back at " << m_terminal.DevicePath() << '\n';
+    return true;
 }
 
 void PtyServer::Finish() {

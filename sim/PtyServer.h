@@ -23,7 +23,7 @@ public:
     bool Start(std::string& error);
     const std::string& DevicePath() const { return m_terminal.DevicePath(); }
 
-    // Serves until a shutdown signal or until the board vanishes, then saves the state, removes the
+    // Serves until a shutdown signal or until the board vanishes for good, then saves the state, removes the
     // link and closes the device. Returns the process exit code.
     int Run();
 
@@ -38,6 +38,8 @@ private:
     void PersistStateIfChanged();
     void PersistState();
     bool ReadyToVanish(std::int64_t nowMilliseconds);
+    // The vanished board comes back after the set time; false when it cannot (or a signal came).
+    bool UnplugAndReturn();
     void Finish();
 
     SimOptions m_options;

@@ -1,6 +1,5 @@
 #include "editors/FlashEditor.h"
 
-#include "editors/ChipSequence.h"
 #include "editors/EditorControls.h"
 #include "editors/EditorGrid.h"
 #include "editors/FlashProgramming.h"
@@ -55,10 +54,15 @@ struct FlashEditor::Impl {
                                   "Click in a single grid cell to edit. Press enter to update flash memory",
                                   twips, {2880, 3480, 5415, 615});
         ggg.SetOnMouseDown([this](const EditorGrid::Press& press) { GggMouseDown(press); });
-        ggg.SetOnClick([this] { GggClick(); });
-        QObject::connect(cmdReadFlash, &QPushButton::clicked, owner, [this] { CmdReadFlashClick(); });
-        QObject::connect(cmdWriteAllFlash, &QPushButton::clicked, owner, [this] { CmdWriteAllFlashClick(); });
-        QObject::connect(txtFlashWrite, &QLineEdit::returnPressed, owner, [this] { TxtFlashWriteEnter(); });
+        ggg.SetOnClick([this] { OnGggClick(); });
+        QObject::connect(cmdReadFlash, &QPushButton::clicked, owner,
+                         [this] { Command(&Impl::CmdReadFlashClick); });
+        QObject::connect(cmdWriteAllFlash, &QPushButton::clicked, owner,
+                         [this] { Command(&Impl::CmdWriteAllFlashClick); });
+        QObject::connect(txtFlashWrite, &QLineEdit::returnPressed, owner, [this] {
+            if (editCell)
+                Command(&Impl::TxtFlashWriteEnter);
+        });
     }
 
     void InitFlashGrid();
@@ -68,10 +72,14 @@ struct FlashEditor::Impl {
     void GggClick();
     void TxtFlashWriteEnter();
 
-    PollingControl& Polling() { return services.polling; }
+    // Every handler that talks to the chip (and the grid click, which pauses polling) is a command
+    // of the chip's owner, which pauses polling around it.
+    void Command(void (Impl::*handler)()) {
+        services.chipOwner.RunCommand([this, handler] { (this->*handler)(); });
+    }
+    void OnGggClick();
     Communication& Link() { return services.link; }
     void Wait(float seconds) { Delay(services.runtime, seconds); }
-    bool RefuseWhileBusy(const ChipSequence& sequence);
     void Warn(const std::string& text) { WarnIfAny(services.dialogs, text, services.applicationTitle); }
 
     MemoryBytes ReadPage(int page);
@@ -141,13 +149,6 @@ void FlashEditor::Impl::InitFlashGrid() {
     flashPageRead = {};
 }
 
-bool FlashEditor::Impl::RefuseWhileBusy(const ChipSequence& sequence) {
-    if (sequence.Acquired())
-        return false;
-    services.dialogs.Beep();
-    return true;
-}
-
 void FlashEditor::Impl::CloseEditor() {
     txtFlashWrite->hide();
     editCell.reset();
@@ -211,12 +212,8 @@ WriteOutcome FlashEditor::Impl::Program(std::span<const FlashPageImage> pages, c
 }
 
 void FlashEditor::Impl::CmdReadFlashClick() {
-    ChipSequence sequence(services.chipSequenceRunning);
-    if (RefuseWhileBusy(sequence))
-        return;
     cmdReadFlash->setEnabled(false);
     cmdWriteAllFlash->setEnabled(false);
-    Polling().PausePolling();
     CloseEditor();
     std::vector<int> failed;
     {
@@ -233,7 +230,6 @@ void FlashEditor::Impl::CmdReadFlashClick() {
             ggg.SetCellStyle(labelRow, 0, false, foreColor);
         }
     }
-    Polling().ResumePolling();
     cmdReadFlash->setEnabled(true);
     Warn(ReadFailureMessage(failed, FlashMemory));
 }
@@ -243,11 +239,20 @@ void FlashEditor::Impl::GggMouseDown(const EditorGrid::Press& press) {
     lastPress = press;
 }
 
+// A click that has to wait for a polling tick to end still acts on the press that made it, whatever
+// presses come meanwhile.
+void FlashEditor::Impl::OnGggClick() {
+    const EditorGrid::Press press = lastPress;
+    const int row = ggg.Row();
+    const int column = ggg.Column();
+    services.chipOwner.RunCommand([this, press, row, column] {
+        GggMouseDown(press);
+        ggg.SetCurrent(row, column);
+        GggClick();
+    });
+}
+
 void FlashEditor::Impl::GggClick() {
-    ChipSequence sequence(services.chipSequenceRunning);
-    if (RefuseWhileBusy(sequence))
-        return;
-    Polling().PausePolling();
     Wait(SettleSeconds);
     const bool onPageNumber = lastPress.column == 0 && lastPress.row >= 1;
     std::vector<int> failed;
@@ -268,18 +273,15 @@ void FlashEditor::Impl::GggClick() {
         editCell = std::make_pair(ggg.Row(), ggg.Column());
         OpenEditorOverCell(txtFlashWrite, ggg, ggg.Row(), ggg.Column(), twips);
     }
-    Polling().ResumePolling();
     Warn(ReadFailureMessage(failed, FlashMemory));
 }
 
 void FlashEditor::Impl::TxtFlashWriteEnter() {
-    ChipSequence sequence(services.chipSequenceRunning);
-    if (RefuseWhileBusy(sequence) || !editCell)
+    if (!editCell)
         return;
     const auto [editedRow, editedColumn] = *editCell;
     const std::string entry = txtFlashWrite->text().toStdString();
 
-    Polling().PausePolling();
     PlaceSign(ggg.CellRect(editedRow, editedColumn).top() + twips.ToPixels(500), ProgrammingFlash);
     Wait(SettleSeconds);
 
@@ -309,7 +311,6 @@ void FlashEditor::Impl::TxtFlashWriteEnter() {
     if (!image) {
         // Nothing was written; the editor stays open with the entry so it can be corrected.
         ggg.SetCurrent(editedRow, editedColumn);
-        Polling().ResumePolling();
         txtProgFlashSign->hide();
         txtFlashWrite->setFocus();
         return;
@@ -320,15 +321,11 @@ void FlashEditor::Impl::TxtFlashWriteEnter() {
 
     CloseEditor();
     Wait(SettleSeconds);
-    Polling().ResumePolling();
     txtProgFlashSign->hide();
     Warn(WriteOutcomeMessage(outcome, FlashProgrammingCommand));
 }
 
 void FlashEditor::Impl::CmdWriteAllFlashClick() {
-    ChipSequence sequence(services.chipSequenceRunning);
-    if (RefuseWhileBusy(sequence))
-        return;
     // Every byte of both pages is checked before the first write: a refused cell leaves the chip
     // as it was rather than with one page done and the other not.
     std::array<FlashPageImage, 2> pages{};
@@ -339,7 +336,6 @@ void FlashEditor::Impl::CmdWriteAllFlashClick() {
         pages[static_cast<std::size_t>(page - 1)] = *image;
     }
 
-    Polling().PausePolling();
     cmdWriteAllFlash->setEnabled(false);
     cmdReadFlash->setEnabled(false);
     txtProgFlashSign->setText(QString::fromLatin1(ProgrammingFlash));
@@ -352,7 +348,6 @@ void FlashEditor::Impl::CmdWriteAllFlashClick() {
         PlaceSign(ggg.CellRect(Cell::Row(address), Cell::FirstDataColumn).top(), pageSign.c_str());
     });
     Wait(SettleSeconds);
-    Polling().ResumePolling();
     txtProgFlashSign->hide();
     cmdReadFlash->setEnabled(true);
     ggg.SetCurrent(0, 0);

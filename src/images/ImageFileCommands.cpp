@@ -68,10 +68,10 @@ int CheckReadable(const std::string& name) {
 
 } // namespace
 
-ImageFileCommands::ImageFileCommands(Dialogs& dialogs, PollingControl& polling, FlashEditor& flash,
+ImageFileCommands::ImageFileCommands(Dialogs& dialogs, ChipOwner& chipOwner, FlashEditor& flash,
                                      RamEditor& ram, std::string applicationTitle,
                                      std::function<void(bool busy)> setBusyPointer)
-    : m_dialogs(dialogs), m_polling(polling), m_flash(flash), m_ram(ram),
+    : m_dialogs(dialogs), m_chipOwner(chipOwner), m_flash(flash), m_ram(ram),
       m_applicationTitle(std::move(applicationTitle)), m_setBusyPointer(std::move(setBusyPointer)) {}
 
 void ImageFileCommands::OpenFlashFile() {
@@ -93,13 +93,6 @@ void ImageFileCommands::SaveRamFile() {
     SaveImage(RamImage(), m_ram, {"Store Ram File", "Error Saving Ram File: "});
 }
 
-// Opening the File menu stopped the polling timer; the file commands never need the chip, so
-// they let polling go on at once.
-void ImageFileCommands::ResumeTimerIfScanning() {
-    if (m_polling.ScanChecked())
-        m_polling.Timer1().SetEnabled(true);
-}
-
 void ImageFileCommands::SetBusy(bool busy) {
     if (m_setBusyPointer)
         m_setBusyPointer(busy);
@@ -109,8 +102,10 @@ void ImageFileCommands::ShowFileError(const char* prefix, const std::string& des
     m_dialogs.MessageBox(prefix + description, FileErrorTitle, MessageButtons::Ok, MessageIcon::Exclamation);
 }
 
+// Opening the File menu stopped the polling timer; the file commands never need the chip, so they
+// let polling go on at once.
 bool ImageFileCommands::OpenImage(const ImageKind& kind, CellGrid& grid, const Texts& texts) {
-    ResumeTimerIfScanning();
+    m_chipOwner.RestartPollingIfScanning();
     const std::optional<std::string> chosen =
         m_dialogs.FileDialog(Request(FileDialogRequest::Kind::Open, texts.dialogTitle));
     if (!chosen)
@@ -157,7 +152,7 @@ std::optional<std::string> ImageFileCommands::AskSaveName(const char* title) {
 // file, a folder without permission, a full disk) leaves the old file exactly as it was, and is
 // reported rather than passed over.
 bool ImageFileCommands::SaveImage(const ImageKind& kind, const CellGrid& grid, const Texts& texts) {
-    ResumeTimerIfScanning();
+    m_chipOwner.RestartPollingIfScanning();
     const std::optional<std::string> name = AskSaveName(texts.dialogTitle);
     if (!name)
         return false;

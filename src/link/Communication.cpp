@@ -46,8 +46,12 @@ void Communication::SendFrame(std::int16_t FrameLength, std::int16_t ReplyLength
 
     // A failure to transmit (closed or vanished port) is not reported here: the exchange then
     // simply gets no reply.
-    if (m_values.CommOk)
+    if (m_values.CommOk) {
+        // Whatever still waits on the line was sent before this frame (line noise, the rest of an
+        // over-long reply, an answer that came too late): none of it answers this frame.
+        port.DiscardInput();
         port.Output(frame);
+    }
 }
 
 std::int16_t Communication::Exchange() {
@@ -66,13 +70,14 @@ std::int16_t Communication::ReadByte(int address, int& value) {
     CommandByte = CommandRead;
     FrameParams[1] = address;
     const std::int16_t result = Exchange();
-    if (result == ResultCode::NoReply)
+    if (result != ResultCode::InSync)
         return result;
+    // Only one whole reply carries the value, in its fourth byte. A shorter list holds no value; a
+    // longer one means other bytes ran into the reply, and its fourth byte may belong to them.
     const ReplyList& replies = m_comm.ReplyBytes;
-    // A reply too short to hold the value byte cannot be trusted either way.
-    if (replies.UpperBound() < 4)
+    if (replies.UpperBound() < ValueByte || replies.UpperBound() > ReplySize)
         return ResultCode::SyncLost;
-    value = replies.Element(4);
+    value = replies.Element(ValueByte);
     return result;
 }
 
@@ -91,19 +96,24 @@ std::int16_t Communication::SendCommandR() {
 }
 
 std::int16_t Communication::ReadWord(int address, int& high, int& low, int& word) {
-    // A byte that got no reply stays empty: it counts as 0, differs from any byte received and
-    // equals another empty byte.
-    auto read = [this](int at, std::int16_t& result) {
-        int value = 0;
-        result = ReadByte(at, value);
-        return result == ResultCode::NoReply ? std::optional<int>{} : std::optional<int>{value};
-    };
+    // A pair is only as good as each of its reads: the first read that fails decides the result.
+    // A failed read leaves its byte empty: it counts as 0, differs from any byte received and
+    // equals another empty byte, which is what decides whether the low byte is read again.
     std::int16_t result = ResultCode::InSync;
-    const std::optional<int> firstHigh = read(address + 1, result);
-    std::optional<int> lowByte = read(address, result);
-    const std::optional<int> secondHigh = read(address + 1, result);
+    auto read = [this, &result](int at) {
+        int value = 0;
+        const std::int16_t code = ReadByte(at, value);
+        if (code == ResultCode::InSync)
+            return std::optional<int>{value};
+        if (result == ResultCode::InSync)
+            result = code;
+        return std::optional<int>{};
+    };
+    const std::optional<int> firstHigh = read(address + 1);
+    std::optional<int> lowByte = read(address);
+    const std::optional<int> secondHigh = read(address + 1);
     if (secondHigh != firstHigh)
-        lowByte = read(address, result);
+        lowByte = read(address);
     high = secondHigh.value_or(0);
     low = lowByte.value_or(0);
     word = low + 256 * high;
@@ -111,10 +121,13 @@ std::int16_t Communication::ReadWord(int address, int& high, int& low, int& word
 }
 
 std::int16_t Communication::ReadByteRange(int start, int count, std::string& text) {
+    // A failed read repeats the byte before it in the text; the result says that one failed.
     std::int16_t result = ResultCode::InSync;
     int value = 0;
     for (int address = start; address < start + count; ++address) {
-        result = ReadByte(address, value);
+        const std::int16_t code = ReadByte(address, value);
+        if (result == ResultCode::InSync)
+            result = code;
         text += HexByte(value);
         text += address == start + 15 ? '\r' : '\t';
     }

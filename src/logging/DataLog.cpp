@@ -71,14 +71,8 @@ struct DataLog::Impl {
         if (services.setLogMenuCaption)
             services.setLogMenuCaption(caption);
     }
-    void ResumePollingIfScanning() {
-        // Opening the File menu paused the polling timer.
-        if (services.polling.ScanChecked())
-            services.polling.Timer1().SetEnabled(true);
-    }
-
     void MnuLogClick() {
-        ResumePollingIfScanning();
+        services.chipOwner.RestartPollingIfScanning();
         if (writer)
             CloseLog();
         else
@@ -178,7 +172,7 @@ struct DataLog::Impl {
         // The message box handles events; no further tick may write to the failed file meanwhile.
         tmrLogging->SetEnabled(false);
         Message(SampleErrorText + result.description, SampleErrorTitle);
-        ResumePollingIfScanning();
+        services.chipOwner.RestartPollingIfScanning();
         if (writer)
             CloseLog();
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/PollingControl.h"
+#include "link/ChipOwner.h"
 #include "link/ProgramValues.h"
 #include "logging/LogFileWriter.h"
 #include "logging/PosixLogFileWriter.h"
@@ -24,7 +24,7 @@ struct LogServices {
     Dialogs& dialogs;
     ProgramValues& values;
     const MonitorState& state;
-    PollingControl& polling;
+    ChipOwner& chipOwner; // the File menu stopped polling; the log commands bring it back
     std::string applicationTitle;
     std::function<std::string()> romIdText;                    // caption of lblRomId
     std::function<void(const std::string&)> setWindowCaption;  // main window caption

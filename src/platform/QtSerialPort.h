@@ -28,6 +28,7 @@ public:
     void SetSThreshold(int bytes) override { m_sThreshold = bytes; }
     Result Output(const std::vector<std::uint8_t>& bytes) override;
     std::vector<std::uint8_t> Input() override;
+    void DiscardInput() override;
     int CommEvent() const override { return m_commEvent; }
 
 private:

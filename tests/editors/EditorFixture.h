@@ -4,10 +4,10 @@
 #include "editors/RamEditor.h"
 #include "link/Communication.h"
 #include "link/FrmComm.h"
-#include "link/PollingControl.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/ScriptedPort.h"
 #include "platform/VirtualRuntime.h"
+#include "support/FakePolling.h"
 #include "support/ProgrammableBoard.h"
 
 #include <QCoreApplication>
@@ -23,29 +23,6 @@
 #include <vector>
 
 namespace quorvel::test {
-
-// "Scan" and Timer1 without the register page: ticking the box switches the timer, as its click
-// handler does, and every change of the box is recorded.
-class FakePolling final : public PollingControl {
-public:
-    explicit FakePolling(Runtime& runtime) : m_timer(runtime.CreateTimer()) {
-        m_timer->SetInterval(200);
-        m_timer->SetEnabled(true);
-    }
-    bool ScanChecked() const override { return checked; }
-    void SetScanChecked(bool value) override {
-        checked = value;
-        scanChanges.push_back(value);
-        m_timer->SetEnabled(value);
-    }
-    Timer& Timer1() override { return *m_timer; }
-
-    bool checked = true;
-    std::vector<bool> scanChanges;
-
-private:
-    std::unique_ptr<Timer> m_timer;
-};
 
 // What the line does to a frame's reply. A frame that finds the board unplugged never reaches the
 // chip; a reply whose sync byte is lost was carried out by the chip all the same.
@@ -187,7 +164,7 @@ protected:
     ScriptedDialogs dialogs;
     FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
     ProgramValues values;
-    FakePolling polling{runtime};
+    FakePolling polling{runtime, dialogs, values};
     Communication link{comm, runtime, values, polling};
     std::vector<std::uint8_t> memory;
     std::shared_ptr<ProgrammableChip> chip = std::make_shared<ProgrammableChip>(memory);
@@ -223,7 +200,7 @@ protected:
 
     QWidget picFlash;
     QWidget picRam;
-    EditorServices services{runtime, link, dialogs, polling, "Quorvel Monitor"};
+    EditorServices services{runtime, link, dialogs, polling.owner, polling, "Quorvel Monitor"};
     FlashEditor flash{services, &picFlash, Twips(96.0)};
     RamEditor ram{services, &picRam, Twips(96.0)};
 };

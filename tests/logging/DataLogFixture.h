@@ -4,6 +4,7 @@
 #include "logging/PosixLogFileWriter.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/VirtualRuntime.h"
+#include "support/FakePolling.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -15,22 +16,6 @@
 #include <sstream>
 
 namespace quorvel::test {
-
-// The Scan box and Timer1 without the register page.
-class FakePolling final : public PollingControl {
-public:
-    explicit FakePolling(Runtime& runtime) : m_timer(runtime.CreateTimer()) { m_timer->SetInterval(200); }
-    bool ScanChecked() const override { return m_scan; }
-    void SetScanChecked(bool checked) override {
-        m_scan = checked;
-        m_timer->SetEnabled(checked);
-    }
-    Timer& Timer1() override { return *m_timer; }
-
-private:
-    std::unique_ptr<Timer> m_timer;
-    bool m_scan = false;
-};
 
 // A log file that fails on chosen calls, over a real file so that what did get written can be checked.
 class FailingWriter final : public LogFileWriter {
@@ -116,7 +101,7 @@ protected:
                              dialogs,
                              values,
                              state,
-                             polling,
+                             polling.owner,
                              "Quorvel Monitor",
                              [] { return RomId; },
                              [this](const std::string& c) { windowCaption = c; },
@@ -135,7 +120,7 @@ protected:
     ScriptedDialogs dialogs;
     ProgramValues values;
     MonitorState state;
-    FakePolling polling{runtime};
+    FakePolling polling{runtime, dialogs, values, false};
     QDateTime wallClock = At(15, 4, 5);
     std::string windowCaption = "Quorvel Monitor";
     std::string menuCaption = "Start Data &Log";

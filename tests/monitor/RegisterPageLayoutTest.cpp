@@ -2,6 +2,7 @@
 #include "monitor/RegisterTable.h"
 #include "monitor/SimpleWidgets.h"
 #include "platform/Fonts.h"
+#include "support/TextRoom.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,8 +11,6 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <set>
 
 namespace quorvel::test {
@@ -268,17 +267,11 @@ TEST_F(RegisterPageLayoutTest, NoTextIsCutOff) {
         EXPECT_LE(needed.width(), box->width() - 4) << box->objectName().toStdString();
     }
     for (const QPushButton* button : form.findChildren<QPushButton*>()) {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.rect = button->rect();
-        option.text = button->text();
-        const QRect contents =
-            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
         QFont font = button->font();
         if (button->isCheckable())
             font.setBold(true); // a toggle's caption turns bold and must fit then too
-        EXPECT_LE(QFontMetrics(font).horizontalAdvance(button->text()), contents.width())
-            << button->objectName().toStdString();
+        const TextRoom room = CaptionRoom(*button, font);
+        EXPECT_LE(room.needed, room.available) << button->objectName().toStdString();
     }
     const RegisterGrid& g = Grid();
     for (int row = 0; row < g.Rows(); ++row) {

@@ -28,7 +28,7 @@ TEST(Options, EveryOptionCombinesInEitherSpelling) {
     const auto options =
         Parse({"--link", "/tmp/port", "--state=/tmp/s", "--speed", "120", "--seed=9", "--drop-every", "4",
                "--drop-rate=0.5", "--corrupt-sync-every", "3", "--delay-ms=20", "--split-gap-ms", "7",
-               "--noise-every=5", "--vanish-after-frames", "11"});
+               "--noise-every=5", "--vanish-after-frames", "11", "--return-after-ms=250"});
     ASSERT_TRUE(options);
     EXPECT_EQ(options->linkPath, "/tmp/port");
     EXPECT_EQ(options->statePath, "/tmp/s");
@@ -40,7 +40,8 @@ TEST(Options, EveryOptionCombinesInEitherSpelling) {
                                              .delayMilliseconds = 20,
                                              .splitGapMilliseconds = 7,
                                              .noiseEvery = 5,
-                                             .vanishAfterFrames = 11}));
+                                             .vanishAfterFrames = 11,
+                                             .returnAfterMilliseconds = 250}));
 }
 
 class BadArguments : public ::testing::TestWithParam<std::vector<std::string>> {};
@@ -95,7 +96,8 @@ TEST(Options, HelpDocumentsEveryOption) {
     const std::string help = HelpText();
     for (const char* name : {"--link", "--state", "--speed", "--seed", "--help", "--drop-every",
                              "--drop-rate", "--corrupt-sync-every", "--delay-ms", "--split-gap-ms",
-                             "--noise-every", "--vanish-after-frames", "--ignore-writes"}) {
+                             "--noise-every", "--vanish-after-frames", "--return-after-ms",
+                             "--ignore-writes"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
         EXPECT_TRUE(name == std::string("--help") || Parse({name, "1"}))
             << name << " is documented but not parsed";

@@ -56,8 +56,8 @@ public:
             ::close(m_stdout);
     }
 
-    // The first line of standard output, or empty if none came in time.
-    std::string FirstLine() {
+    // The next line of standard output (the device path first), or empty if none came in time.
+    std::string NextLine() {
         std::string line;
         char c = 0;
         pollfd watch{m_stdout, POLLIN, 0};
@@ -142,7 +142,7 @@ TEST(SimProcess, ServesFramesAcrossPortReopensAndSavesStateOnTerminate) {
     const std::string state = dir.File("chip.state");
     SimProcess sim({"--link", link, "--state", state, "--speed", "60"});
 
-    const std::string device = sim.FirstLine();
+    const std::string device = sim.NextLine();
     ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << "first line: " << device;
     ASSERT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link).string(), device);
@@ -176,7 +176,7 @@ TEST(SimProcess, VanishesLikeAnUnpluggedBoard) {
     TempDir dir;
     const std::string link = dir.File("port");
     SimProcess sim({"--link", link, "--vanish-after-frames", "2"});
-    ASSERT_FALSE(sim.FirstLine().empty());
+    ASSERT_FALSE(sim.NextLine().empty());
 
     const int fd = OpenPort(link);
     ASSERT_GE(fd, 0);
@@ -193,12 +193,39 @@ TEST(SimProcess, VanishesLikeAnUnpluggedBoard) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
 }
 
+TEST(SimProcess, ComesBackAtTheSameLinkWithTheSameChip) {
+    TempDir dir;
+    const std::string link = dir.File("port");
+    SimProcess sim({"--link", link, "--vanish-after-frames", "1", "--return-after-ms", "500"});
+    ASSERT_FALSE(sim.NextLine().empty());
+
+    int fd = OpenPort(link);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Exchange(fd, {0xAA, 0x52, 0x00, 0x00, 0x00}).size(), 5u);
+    bool hungUp = false;
+    EXPECT_TRUE(Exchange(fd, {0xAA, 0x50, 0x78, 0x00, 0x00}, &hungUp).empty());
+    EXPECT_TRUE(hungUp);
+    ::close(fd);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link))) << "gone while unplugged";
+
+    // The new device is announced once it is there, and the old name leads to it.
+    const std::string second = sim.NextLine();
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), second);
+    fd = OpenPort(link);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Exchange(fd, {0xAA, 0x50, 0x79, 0x00, 0x00}), (Bytes{0xAA, 0x50, 0x79, 0xFB, 0x00}));
+    EXPECT_EQ(Exchange(fd, {0xAA, 0x50, 0x7A, 0x00, 0x00}).size(), 5u) << "it vanishes only once";
+    ::close(fd);
+    EXPECT_EQ(sim.Terminate(), 0);
+}
+
 TEST(SimProcess, RefusesAMalformedStateFileRatherThanOverwriteIt) {
     TempDir dir;
     const std::string state = dir.File("chip.state");
     std::ofstream(state) << "ram not hex\n";
     SimProcess sim({"--state", state});
-    EXPECT_TRUE(sim.FirstLine().empty());
+    EXPECT_TRUE(sim.NextLine().empty());
     EXPECT_EQ(sim.WaitForExit(), 1);
     std::ifstream kept(state);
     std::string line;
