@@ -194,6 +194,7 @@ void Form2::ConnectMenus() {
     connect(m_menus.mnuOptionsUseComm1, &QAction::triggered, this, [this] { m_portSwitch->UseCommPort(1); });
     connect(m_menus.mnuOptionsUseComm2, &QAction::triggered, this, [this] { m_portSwitch->UseCommPort(2); });
     connect(m_menus.mnuLogOptions, &QAction::triggered, this, &Form2::MnuLogOptionsClick);
+    connect(m_menus.mnuOptionsFastLink, &QAction::triggered, this, &Form2::MnuOptionsFastLinkClick);
     connect(m_menus.mnuHelpTopics, &QAction::triggered, this, &Form2::MnuHelpTopicsClick);
     connect(m_menus.mnuHelpAbout, &QAction::triggered, this, &Form2::MnuHelpAboutClick);
 }
@@ -229,6 +230,8 @@ void Form2::Load() {
     CenterForm(*this);
 
     m_status->AddDateTimePanels(FormWidthTwips, twips);
+    m_menus.mnuOptionsFastLink->setChecked(m_values.FastLink);
+    m_status->ShowFastLink(m_values.FastLink);
 
     // Page panels as large as the screen: whatever the window shows of them is grey page.
     const QScreen* screen = m_surface->screen();
@@ -309,6 +312,14 @@ void Form2::MnuHelpAboutClick() {
 void Form2::MnuLogOptionsClick() {
     m_chipOwner.RestartPollingIfScanning();
     ShowLogOptions(m_values, this);
+}
+
+void Form2::MnuOptionsFastLinkClick(bool checked) {
+    m_chipOwner.RestartPollingIfScanning();
+    // Taken from the next exchange on; one already waiting ends the way it started. A file that
+    // cannot be written only costs the choice at the next start.
+    SaveFastLink(m_values, checked);
+    m_status->ShowFastLink(checked);
 }
 
 void Form2::KeepFixedSize() {

@@ -81,6 +81,7 @@ private:
     void MnuHelpTopicsClick();
     void MnuHelpAboutClick();
     void MnuLogOptionsClick();
+    void MnuOptionsFastLinkClick(bool checked);
     void EndProgram();
 
     AppEnvironment& m_env;

@@ -18,6 +18,8 @@ class QWidget;
 
 namespace quorvel {
 
+std::unique_ptr<LogFileWriter> DefaultLogFileWriter();
+
 // What the data log needs from the rest of the program.
 struct LogServices {
     Runtime& runtime;
@@ -31,10 +33,9 @@ struct LogServices {
     std::function<void(const std::string&)> setLogMenuCaption; // caption of mnuLog
     // The wall clock for the header's date, the time stamps and the elapsed seconds.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    // Makes the writer of each new log file: a POSIX file synchronised after every line.
-    std::function<std::unique_ptr<LogFileWriter>()> createWriter = [] {
-        return std::unique_ptr<LogFileWriter>(std::make_unique<PosixLogFileWriter>());
-    };
+    // Makes the writer of each new log file: a POSIX file synchronised after every line, written
+    // by a thread of its own so that no sample holds the window while the disk is busy.
+    std::function<std::unique_ptr<LogFileWriter>()> createWriter = DefaultLogFileWriter;
 };
 
 // The data log: started and closed from the File menu, one sample line per tick of tmrLogging.
