@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include "logging/LogNames.h"
+#include "platform/BlankText.h"
 #include "platform/Profile.h"
 
 #include <QString>
@@ -25,18 +26,6 @@ constexpr const char* LogSelected = "True";
 // The fast link reads like the logging keys: only this exact text turns it on.
 constexpr const char* OptionOn = "True";
 constexpr const char* OptionOff = "False";
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -77,13 +66,8 @@ std::string ReadIniValue(const std::string& Section, const std::string& Key, con
     std::string buffer;
     const std::size_t count =
         profile::GetString(Section.c_str(), Key.c_str(), "", buffer, IniValueBufferSize, FileName);
-    if (count > 0) {
-        std::string value = buffer.substr(0, count);
-        const std::size_t comment = value.find(';');
-        if (comment == std::string::npos)
-            return value;
-        return std::string(TrimBlanks(std::string_view(value).substr(0, comment)));
-    }
+    if (count > 0)
+        return WithoutRemark(std::string_view(buffer).substr(0, count));
     // An empty value counts as missing.
     if (!Default.empty())
         writeBacks.push_back({Section, Key, Default});

@@ -3,6 +3,8 @@
 #include "logging/BackgroundLogFileWriter.h"
 #include "logging/LogFormat.h"
 #include "logging/PosixLogFileWriter.h"
+#include "platform/BlankText.h"
+#include "platform/FileChoice.h"
 
 #include <QLocale>
 #include <cerrno>
@@ -22,9 +24,6 @@ constexpr const char* DialogExtension = "*.LOG";
 constexpr const char* DialogInitialName = "*.LOG";
 constexpr const char* DialogTitle = "Name Datalog File";
 
-constexpr const char* OverwriteText = "File Exists, Overwrite?";
-constexpr const char* OverwriteTitle = "Overwrite File";
-
 constexpr const char* CloseErrorText = "Error Closing Log File: ";
 constexpr const char* CloseErrorTitle = "Quorvel Pro Error";
 constexpr const char* OpenErrorText = "Error Opening Log File: ";
@@ -36,10 +35,6 @@ constexpr const char* IntervalErrorTitle = "Quorvel Error";
 std::string IntervalErrorText(const std::string& logRate) {
     return "Cannot Start Data Log: the logging interval \"" + logRate +
            "\" is not a number of seconds from 1 to 65. Choose an interval in Options > Logging Options.";
-}
-
-bool IsBlank(const std::string& text) {
-    return text.find_first_not_of(' ') == std::string::npos;
 }
 
 // A folder of that name is no file to overwrite; opening it fails with its own message.
@@ -94,21 +89,10 @@ struct DataLog::Impl {
         request.initialName = DialogInitialName;
         request.defaultExtension = DialogExtension;
         request.pathMustExist = true;
-        while (true) {
-            std::optional<std::string> chosen = services.dialogs.FileDialog(request);
-            if (!chosen || IsBlank(*chosen) || !FileExists(*chosen))
-                return chosen;
-            switch (services.dialogs.MessageBox(OverwriteText, OverwriteTitle, MessageButtons::YesNoCancel,
-                                                MessageIcon::Exclamation)) {
-            case MessageResult::Yes:
-                return chosen;
-            case MessageResult::No:
-                request.initialName = *chosen;
-                break;
-            default:
-                return std::nullopt;
-            }
-        }
+        // After No the dialog shows the name just chosen.
+        return ChooseFileConfirmingOverwrite(
+            services.dialogs, request,
+            [](const std::string& name) { return !IsBlankText(name) && FileExists(name); }, true);
     }
 
     void StartLog() {
@@ -123,7 +107,7 @@ struct DataLog::Impl {
         if (!path)
             return;
         // The system would take blanks for a name; they are no name the user meant to give.
-        if (IsBlank(*path)) {
+        if (IsBlankText(*path)) {
             Message(OpenErrorText + std::string(std::strerror(ENOENT)), OpenErrorTitle);
             return;
         }

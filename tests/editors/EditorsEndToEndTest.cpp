@@ -18,7 +18,7 @@ std::vector<int> ParseBytes(const std::string& text) {
 
 class EditorsEndToEnd : public ::testing::Test, public SimBoardLink {
 protected:
-    EditorsEndToEnd() : SimBoardLink(0.02f) {
+    explicit EditorsEndToEnd(const QStringList& simArguments = {}) : SimBoardLink(0.02f, simArguments) {
         scan.target = &polling;
         picFlash.resize(800, 400);
         picRam.resize(800, 400);
@@ -164,6 +164,28 @@ TEST_F(FastLinkEndToEnd, WriteFlashAndReadFlashLeaveTheChipAndTheGridEqual) {
         shown.push_back(std::stoi(flash.CellText(address / 16 - 1, address % 16 + 3), nullptr, 16));
     EXPECT_EQ(shown, written);
     EXPECT_EQ(SavedFlash(), written);
+
+// A chip that keeps its byte at 0x45 whatever is programmed there.
+class StubbornChipEndToEnd : public EditorsEndToEnd {
+protected:
+    StubbornChipEndToEnd() : EditorsEndToEnd({QStringLiteral("--ignore-writes"), QStringLiteral("45")}) {}
+};
+
+TEST_F(StubbornChipEndToEnd, ByteTheChipKeepsIsReportedWithWhatItHolds) {
+    ASSERT_TRUE(sim.Running());
+    const int held = ChipBytes(0x45, 1).at(0);
+    const int wanted = held ^ 0x5A;
+
+    ClickCell(Control<QTableWidget>(picFlash, "ggg"), 3, 3 + 5);
+    TypeAndEnter(Control<QLineEdit>(picFlash, "txtFlashWrite"), QString::fromStdString(HexByte(wanted)));
+
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_NE(dialogs.Messages()[0].text.find("address 45: written " + HexByte(wanted) + ", chip holds " +
+                                              HexByte(held)),
+              std::string::npos)
+        << dialogs.Messages()[0].text;
+    EXPECT_EQ(flash.CellText(3, 3 + 5), HexByte(held)) << "the grid shows what the chip holds";
+    EXPECT_EQ(ChipBytes(0x45, 1), std::vector<int>{held});
 }
 
 } // namespace

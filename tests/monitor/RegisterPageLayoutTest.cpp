@@ -195,6 +195,19 @@ TEST_F(RegisterPageLayoutTest, TheReadingsLieWhereTheLayoutPutsThemInStackingOrd
           "lblMeterLabel5", "lblMeterLabel6", "lblMeterLabel7"})
         EXPECT_EQ(!Find<QWidget>(name)->isHidden(), shown.count(name) == 1) << name;
     EXPECT_EQ(form.findChild<QWidget*>("lblMeter3"), nullptr);
+    // Two columns of four: captions 900 wide, values 1200 wide, rows 300 apart (a label whose text
+    // needs more room in a substitute face grows to the right).
+    for (int i = 0; i < 8; ++i) {
+        const int top = 900 + 300 * (i % 4);
+        const QRect caption = Find<QWidget>(QString("lblMeterLabel%1").arg(i))->geometry();
+        EXPECT_EQ(caption.topLeft(), twips.Point(i < 4 ? 6120 : 8340, top)) << i;
+        EXPECT_TRUE(caption.contains(Expected(i < 4 ? 6120 : 8340, top, 900, 285))) << i;
+        if (i != 3) {
+            EXPECT_EQ(Find<QWidget>(QString("lblMeter%1").arg(i))->geometry(),
+                      Expected(i < 4 ? 7080 : 9420, top, 1200, 285))
+                << i;
+        }
+    }
     EXPECT_EQ(LabelText("lblMeterLabel0"), "Rem Cap ");
     EXPECT_EQ(LabelText("lblMeterLabel5"), "Batt. Vltg");
 
