@@ -13,7 +13,7 @@ namespace quorvel {
 namespace FlashCommand {
 constexpr int PageBytes = 32;
 constexpr int PageBase = 0x40; // + page number
-constexpr int ProgramByte = 0x0F;
+constexpr int ProgramByte = ControlCommand::ProgramByte;
 } // namespace FlashCommand
 
 struct FlashPageImage {

@@ -9,8 +9,8 @@ namespace quorvel {
 namespace RamCommand {
 constexpr int RamBytes = 32;
 constexpr int OpenPage0 = 0x40;
-constexpr int RamToFlashPage0 = 0x45; // taken only right after OpenPage0
-constexpr int FlashPage0ToRam = 0x48;
+constexpr int RamToFlashPage0 = ControlCommand::RamToFlashPage0; // taken only right after OpenPage0
+constexpr int FlashPage0ToRam = ControlCommand::FlashPage0ToRam;
 } // namespace RamCommand
 
 // RAM bytes are written at their own addresses; each command reads back what it wrote and compares.
