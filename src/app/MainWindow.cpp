@@ -174,8 +174,11 @@ void Form2::ComposePages() {
         .link = m_link,
         .values = m_values,
         .chipOwner = m_chipOwner,
-        .useComm1 = *m_menus.mnuOptionsUseComm1,
-        .useComm2 = *m_menus.mnuOptionsUseComm2,
+        .enablePortItems =
+            [this](bool useComm1, bool useComm2) {
+                m_menus.mnuOptionsUseComm1->setEnabled(useComm1);
+                m_menus.mnuOptionsUseComm2->setEnabled(useComm2);
+            },
         .showRomId = [this](const std::string& romId) { m_lblRomId->setText(QString::fromStdString(romId)); },
         .settingsWritten = [this](const Result& result) { SettingsWritten(result); }});
 }

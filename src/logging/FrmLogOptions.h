@@ -39,6 +39,7 @@ public:
     QComboBox& cboLog() { return *m_cboLog; }
 
 private:
+    void SetUpWindow();
     void Written(const Result& result);
 
     ProgramValues& m_values;
