@@ -1,9 +1,8 @@
 // Quorvel Monitor: evaluation and monitoring of the Quorvel battery monitor chip.
-#include "app/Main.h"
-
 #include "app/AboutBox.h"
 #include "app/AppEnvironment.h"
 #include "app/Help.h"
+#include "app/Main.h"
 #include "app/MainWindow.h"
 #include "app/Settings.h"
 #include "platform/QtDialogs.h"

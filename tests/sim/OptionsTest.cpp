@@ -94,10 +94,10 @@ TEST(Options, HelpDocumentsEveryOption) {
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->help);
     const std::string help = HelpText();
-    for (const char* name : {"--link", "--state", "--speed", "--seed", "--help", "--drop-every",
-                             "--drop-rate", "--corrupt-sync-every", "--delay-ms", "--split-gap-ms",
-                             "--noise-every", "--vanish-after-frames", "--return-after-ms",
-                             "--ignore-writes"}) {
+    for (const char* name :
+         {"--link", "--state", "--speed", "--seed", "--help", "--drop-every", "--drop-rate",
+          "--corrupt-sync-every", "--delay-ms", "--split-gap-ms", "--noise-every", "--vanish-after-frames",
+          "--return-after-ms", "--ignore-writes"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
         EXPECT_TRUE(name == std::string("--help") || Parse({name, "1"}))
             << name << " is documented but not parsed";
