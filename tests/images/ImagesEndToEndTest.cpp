@@ -8,8 +8,8 @@ namespace {
 
 class ImagesEndToEnd : public ::testing::Test, public SimBoardLink {
 protected:
-    // Room for a busy machine: a reply later than the wait is a failed exchange.
     ImagesEndToEnd() : SimBoardLink(0.05f) {
+        EndExchangesOnTheirReply();
         scan.target = &polling;
         flash.InitFlashGrid();
         ram.InitRamGrid();
