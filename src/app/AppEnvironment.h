@@ -3,6 +3,7 @@
 #include "app/Help.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
+#include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
 #include "platform/Twips.h"
 
@@ -23,6 +24,8 @@ struct AppEnvironment {
     // Ends the process at once; everything that must survive has been written before it runs.
     std::function<void()> exitProgram;
     HelpOpener openHelpFile;
+    // The serial devices that are there now, for "Choose Port".
+    SerialDeviceLister listSerialDevices;
 };
 
 } // namespace quorvel

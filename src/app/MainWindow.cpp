@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/FormSurface.h"
+#include "app/FrmChoosePort.h"
 #include "app/PageTabs.h"
 #include "app/PortSwitch.h"
 #include "app/Settings.h"
@@ -192,6 +193,7 @@ void Form2::ConnectMenus() {
     connect(m_menus.mnuFileExit, &QAction::triggered, this, &QWidget::close);
     connect(m_menus.mnuOptionsUseComm1, &QAction::triggered, this, [this] { m_portSwitch->UseCommPort(1); });
     connect(m_menus.mnuOptionsUseComm2, &QAction::triggered, this, [this] { m_portSwitch->UseCommPort(2); });
+    connect(m_menus.mnuOptionsChoosePort, &QAction::triggered, this, &Form2::MnuChoosePortClick);
     connect(m_menus.mnuLogOptions, &QAction::triggered, this, &Form2::MnuLogOptionsClick);
     connect(m_menus.mnuHelpTopics, &QAction::triggered, this, &Form2::MnuHelpTopicsClick);
     connect(m_menus.mnuHelpAbout, &QAction::triggered, this, &Form2::MnuHelpAboutClick);
@@ -309,6 +311,19 @@ void Form2::MnuHelpAboutClick() {
 void Form2::MnuLogOptionsClick() {
     ResumePollingIfScanning();
     ShowLogOptions(m_values, this);
+}
+
+void Form2::MnuChoosePortClick() {
+    // Polling stays paused from the menu while the user chooses; as with the port items, the switch
+    // turns it back on only once the new port is open.
+    const auto choice = ShowChoosePort(
+        m_env.listSerialDevices, [this](int portNumber) { return m_env.port.Device(portNumber); },
+        m_values.CommPortNumber, this);
+    if (!choice) {
+        ResumePollingIfScanning();
+        return;
+    }
+    m_portSwitch->ChoosePort(static_cast<std::int16_t>(choice->portNumber), choice->device);
 }
 
 void Form2::KeepFixedSize() {

@@ -79,6 +79,7 @@ private:
     void MnuHelpTopicsClick();
     void MnuHelpAboutClick();
     void MnuLogOptionsClick();
+    void MnuChoosePortClick();
     void EndProgram();
 
     AppEnvironment& m_env;

@@ -29,6 +29,14 @@ void PortSwitch::OpenStartupPort() {
     MarkPortInUse(m_s.values.CommPortNumber);
 }
 
+void PortSwitch::ChoosePort(std::int16_t portNumber, const std::string& device) {
+    if (m_switching)
+        return;
+    const std::string key = std::to_string(portNumber);
+    profile::WriteString(settings::SectionPorts, key.c_str(), device.c_str(), m_s.values.IniFileName);
+    UseCommPort(portNumber);
+}
+
 void PortSwitch::UseCommPort(std::int16_t portNumber) {
     // The switch waits several times; a second switch started from one of those waits would close
     // the port under the first and report the first's open as a clash. It is dropped instead.

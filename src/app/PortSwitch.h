@@ -36,6 +36,9 @@ public:
     void OpenStartupPort();
     // "Use Comm &1" (1) and "Use Comm &2" (2).
     void UseCommPort(std::int16_t portNumber);
+    // The device chosen in "Choose Port" becomes port 1 or 2 in [Ports] of the settings file (the
+    // one place the program writes that section), then the switch runs as for the menu item.
+    void ChoosePort(std::int16_t portNumber, const std::string& device);
 
 private:
     void MarkPortInUse(std::int16_t portNumber);

@@ -1,9 +1,8 @@
 // Quorvel Monitor: evaluation and monitoring of the Quorvel battery monitor chip.
-#include "app/Main.h"
-
 #include "app/AboutBox.h"
 #include "app/AppEnvironment.h"
 #include "app/Help.h"
+#include "app/Main.h"
 #include "app/MainWindow.h"
 #include "app/Settings.h"
 #include "platform/QtDialogs.h"
@@ -27,14 +26,16 @@ int main(int argc, char** argv) {
     quorvel::QtRuntime runtime;
     quorvel::QtDialogs dialogs;
     quorvel::QtSerialPort port(quorvel::PortsSectionResolver(quorvel::SettingsFileName(folder, baseName)));
-    quorvel::AppEnvironment env{runtime, port, dialogs, folder, baseName, quorvel::Twips::ForPrimaryScreen(),
-                                // Closing the main window ends the program at once, even from inside a
-                                // wait; the log file and the settings are already on disk by then.
-                                [] {
-                                    std::fflush(nullptr);
-                                    std::_Exit(EXIT_SUCCESS);
-                                },
-                                quorvel::OpenWithDesktopViewer};
+    quorvel::AppEnvironment env{
+        runtime, port, dialogs, folder, baseName, quorvel::Twips::ForPrimaryScreen(),
+        // Closing the main window ends the program at once, even from inside a
+        // wait; the log file and the settings are already on disk by then.
+        [] {
+            std::fflush(nullptr);
+            std::_Exit(EXIT_SUCCESS);
+        },
+        quorvel::OpenWithDesktopViewer,
+        [](const std::vector<std::string>& alsoThese) { return quorvel::ListSerialDevices(alsoThese); }};
 
     quorvel::FrmAbout about(dialogs, env.twips, quorvel::ExecutablePath(folder, baseName));
     quorvel::Form2 form(env, about);

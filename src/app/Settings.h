@@ -22,6 +22,7 @@ std::string SettingsFileName(const std::string& programFolder, const std::string
 namespace settings {
 inline constexpr const char* SectionSystem = "System";
 inline constexpr const char* KeyCommPort = "Comm Port";
+inline constexpr const char* SectionPorts = "Ports";
 } // namespace settings
 
 // Reads every setting in its fixed order into the program-wide values (IniFileName must be set) and

@@ -8,11 +8,16 @@
 
 namespace quorvel {
 
-// Maps a port number to the device the operating system knows it by.
-using PortDeviceResolver = std::function<std::string(int portNumber)>;
+// Maps a port number to the device the operating system knows it by (path and where it came from).
+using PortDeviceResolver = std::function<PortDevice(int portNumber)>;
 
-// The default mapping: port n is /dev/ttyS(n-1) on Linux and COMn on Windows.
-std::string DefaultPortDevice(int portNumber);
+// The program's number for a failed open. The serial layer reports a device held by another
+// program and a device the user may not open with one code; whether the user may read and write
+// the device at all tells the two apart.
+int OpenFailureNumber(QSerialPort::SerialPortError error, bool userMayReadWrite);
+
+// The owning group of a device node and whether this process holds it.
+void FillDeviceGroup(PortDevice& device);
 
 // The serial port on QSerialPort, delivering receive and send notifications on the UI thread.
 class QtSerialPort final : public QObject, public SerialPort {
@@ -29,6 +34,8 @@ public:
     Result Output(const std::vector<std::uint8_t>& bytes) override;
     std::vector<std::uint8_t> Input() override;
     int CommEvent() const override { return m_commEvent; }
+    PortDevice Device(int portNumber) const override;
+    bool DevicePresent(int portNumber) const override;
 
 private:
     void OnReadyRead();

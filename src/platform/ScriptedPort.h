@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace quorvel {
@@ -37,6 +38,8 @@ public:
     Result Output(const Bytes& bytes) override;
     Bytes Input() override;
     int CommEvent() const override { return m_commEvent; }
+    PortDevice Device(int portNumber) const override;
+    bool DevicePresent(int portNumber) const override { return !m_absent.contains(portNumber); }
 
     // --- scripting ---
     void SetResponder(Responder responder) { m_responder = std::move(responder); }
@@ -49,8 +52,12 @@ public:
     // Raise a receive notification for every arrival, even below RThreshold (a serial layer that
     // reports early); lets tests reach the reply lists that are too short to hold a value.
     void SetNotifyBelowThreshold(bool on) { m_notifyBelowThreshold = on; }
-    // The board goes away: the port reports itself closed from now on.
-    void Vanish() { m_open = false; }
+    // What Device(portNumber) answers (default: the system's usual name, no settings file).
+    void SetDevice(int portNumber, PortDevice device) { m_devices[portNumber] = std::move(device); }
+    // The board goes away: the port closes itself, says so, and its device is absent until Return.
+    void Vanish();
+    // The device of `portNumber` is there again (it can be opened; nothing reopens it by itself).
+    void Return(int portNumber) { m_absent.erase(portNumber); }
 
     const std::vector<SentFrame>& Frames() const { return m_frames; }
     void ClearFrames() { m_frames.clear(); }
@@ -66,6 +73,8 @@ private:
     VirtualRuntime& m_runtime;
     Responder m_responder;
     std::map<int, Result> m_openResults;
+    std::map<int, PortDevice> m_devices;
+    std::set<int> m_absent;
     std::vector<SentFrame> m_frames;
     std::vector<int> m_openedPorts;
     Bytes m_buffer;

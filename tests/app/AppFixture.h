@@ -96,6 +96,9 @@ protected:
     int exitCalls = 0;
     std::vector<std::string> helpOpened;
     bool helpViewerStarts = true;
+    // What "Choose Port" finds on this computer, and the settings' device names it was asked about.
+    std::vector<SerialDeviceEntry> serialDevices;
+    std::vector<std::vector<std::string>> listedWith;
     AppEnvironment env{runtime,
                        port,
                        dialogs,
@@ -106,6 +109,10 @@ protected:
                        [this](const std::string& path) {
                            helpOpened.push_back(path);
                            return helpViewerStarts;
+                       },
+                       [this](const std::vector<std::string>& alsoThese) {
+                           listedWith.push_back(alsoThese);
+                           return serialDevices;
                        }};
     std::unique_ptr<FrmAbout> about;
     std::unique_ptr<Form2> form;
