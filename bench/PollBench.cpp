@@ -1,6 +1,7 @@
 // Figures for the register page polling the simulated board at the default settings: CPU share,
 // period of a full cycle against the period the timer and the reply waits imply, peak memory.
 //   build/bin/poll_bench [seconds=60]
+#include "link/ChipOwner.h"
 #include "link/Communication.h"
 #include "link/FrmComm.h"
 #include "monitor/RegisterMonitor.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     quorvel::ProgramValues values; // CommDelay 0.07 s
     ScanProxy scan;
     quorvel::Communication link(comm, runtime, values, scan);
+    quorvel::ChipOwner owner(runtime, dialogs, values, scan);
     std::int16_t portNumber = 1;
     if (comm.ValidateCommPort(portNumber) != 0)
         return 1;
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
     std::vector<double> cycleEnds;
     int statusFailures = 0;
     quorvel::RegisterMonitor* page = nullptr;
-    quorvel::RegisterMonitor monitor({runtime, link, dialogs, values, "Quorvel Monitor",
+    quorvel::RegisterMonitor monitor({runtime, link, owner, dialogs, values, "Quorvel Monitor",
                                       [&](const std::string& text) {
                                           statusFailures += text != "Communication Status OK";
                                           // The first status after the voltage step marks the start of the

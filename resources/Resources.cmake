@@ -1,4 +1,4 @@
-# Artwork compiled into the program. Included from src/CMakeLists.txt after quorvel_core exists;
+# Artwork compiled into the program. Included from src/CMakeLists.txt after quorvel_artwork exists;
 # every file is reachable as ":/art/<name>" (for example ":/art/background.svg").
 #   icon.svg          window icon and the About box's program icon
 #   banner.svg        main window banner (7035 x 420 twips)
@@ -7,7 +7,7 @@
 #   about-ok.svg      About box picture that acts as the OK button (1280 x 1500 twips)
 #   deadcell.svg      register-grid fill for cells that never hold a value (107 x 28 px)
 #   msnlsn.svg        msn/lsn legend for the header cell of the flash and RAM grids (990 x 370 twips)
-qt_add_resources(quorvel_core "artwork"
+qt_add_resources(quorvel_artwork "artwork"
   PREFIX "/art"
   BASE ${CMAKE_CURRENT_LIST_DIR}
   FILES

@@ -106,6 +106,8 @@ Options:
                             is replaced; the link is removed again on exit)
   --state FILE              load RAM and flash pages 0-2 from FILE if it exists; save them
                             there on exit and after every flash programming or transfer
+                            (FILE is a regular file or a new name; a device, FIFO or folder
+                            is refused)
   --speed FACTOR            simulated seconds per real second (default 1, at most 10000);
                             e.g. 120 makes an hour of charging pass in 30 seconds
   --seed N                  seed for reading noise and random faults (default 1)

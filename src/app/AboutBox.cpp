@@ -6,6 +6,7 @@
 #include "platform/Fonts.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QWindow>
 #include <cerrno>
@@ -23,6 +24,35 @@ constexpr int LabelWidthTwips = FormWidthTwips - 2 * LabelLeftTwips;
 constexpr const char* DateFormat = "MM/dd/yyyy";
 // The date a date variable holds before anything is assigned to it.
 const QDate ZeroDate(1899, 12, 30);
+
+// The text with line breaks between its sentences when it needs more than one line, so that no
+// sentence that fits on a line is torn across two; a sentence longer than a line is left to the
+// label's word wrap.
+QString BreakBetweenSentences(const QString& text, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    QStringList sentences;
+    qsizetype start = 0;
+    for (qsizetype end = text.indexOf(QStringLiteral(". ")); end >= 0;
+         end = text.indexOf(QStringLiteral(". "), end + 1)) {
+        sentences << text.mid(start, end + 1 - start);
+        start = end + 2;
+    }
+    sentences << text.mid(start);
+    QStringList lines;
+    for (const QString& sentence : sentences) {
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.back() + u' ' + sentence) <= width)
+            lines.back() += u' ' + sentence;
+        else
+            lines << sentence;
+    }
+    return lines.join(u'\n');
+}
+
+void SetTextInSentences(QLabel* label, const char* utf8) {
+    label->setText(BreakBetweenSentences(QString::fromUtf8(utf8), QFontMetrics(label->font()),
+                                         label->contentsRect().width()));
+}
 
 } // namespace
 
@@ -110,8 +140,8 @@ void FrmAbout::Load() {
     m_updateDate->setText(QStringLiteral("Last Updated ") +
                           executable.date.toString(QString::fromLatin1(DateFormat)));
 
-    m_legal->setText(QString::fromUtf8(version::LegalNotice));
-    m_comments->setText(QString::fromUtf8(version::Comments));
+    SetTextInSentences(m_legal, version::LegalNotice);
+    SetTextInSentences(m_comments, version::Comments);
     CenterForm(*this);
 }
 

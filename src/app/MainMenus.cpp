@@ -41,6 +41,9 @@ MainMenus CreateMainMenus(QMenuBar& bar) {
     m.mnuOptionsChoosePort = AddItem(*m.mnuOptions, "Choose &Port...", "mnuOptionsChoosePort", true);
     m.mnuOptions->addSeparator();
     m.mnuLogOptions = AddItem(*m.mnuOptions, "&Logging Options", "mnuLogOptions", true);
+    m.mnuOptions->addSeparator();
+    m.mnuOptionsFastLink = AddItem(*m.mnuOptions, "&Fast Link", "mnuOptionsFastLink", true);
+    m.mnuOptionsFastLink->setCheckable(true);
 
     m.mnuHelp = AddMenu(bar, "&Help", "mnuHelp");
     m.mnuHelpTopics = AddItem(*m.mnuHelp, "&Topics", "mnuHelpTopics", true);

@@ -62,7 +62,7 @@ Form2::Form2(AppEnvironment& env, FrmAbout& about)
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
       m_env(env), m_about(about), m_comm(env.port, env.runtime, env.dialogs, ApplicationTitle),
-      m_link(m_comm, env.runtime, m_values, m_scan) {
+      m_link(m_comm, env.runtime, m_values, m_scan), m_chipOwner(env.runtime, env.dialogs, m_values, m_scan) {
     setObjectName(QStringLiteral("Form2"));
     setWindowIcon(QIcon(QStringLiteral(":/art/icon.svg")));
     CreateControls();
@@ -131,6 +131,7 @@ void Form2::ComposePages() {
     m_monitor = std::make_unique<RegisterMonitor>(
         MonitorServices{.runtime = runtime,
                         .link = m_link,
+                        .chipOwner = m_chipOwner,
                         .dialogs = dialogs,
                         .values = m_values,
                         .applicationTitle = ApplicationTitle,
@@ -138,15 +139,15 @@ void Form2::ComposePages() {
         m_surface, m_picRegisters, m_env.twips);
     m_scan.target = m_monitor.get();
 
-    // One value for both editors: its copies share the flag that keeps their chip sequences apart.
     const EditorServices editorServices{.runtime = runtime,
                                         .link = m_link,
                                         .dialogs = dialogs,
+                                        .chipOwner = m_chipOwner,
                                         .polling = *m_monitor,
                                         .applicationTitle = ApplicationTitle};
     m_flash = std::make_unique<FlashEditor>(editorServices, m_picFlash, m_env.twips);
     m_ram = std::make_unique<RamEditor>(editorServices, m_picRam, m_env.twips);
-    m_images = std::make_unique<ImageFileCommands>(dialogs, *m_monitor, *m_flash, *m_ram, ApplicationTitle,
+    m_images = std::make_unique<ImageFileCommands>(dialogs, m_chipOwner, *m_flash, *m_ram, ApplicationTitle,
                                                    [](bool busy) {
                                                        if (busy)
                                                            QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -158,7 +159,7 @@ void Form2::ComposePages() {
         .dialogs = dialogs,
         .values = m_values,
         .state = m_monitor->State(),
-        .polling = *m_monitor,
+        .chipOwner = m_chipOwner,
         .applicationTitle = ApplicationTitle,
         .romIdText = [this] { return m_lblRomId->text().toStdString(); },
         .setWindowCaption =
@@ -172,7 +173,7 @@ void Form2::ComposePages() {
                              .comm = m_comm,
                              .link = m_link,
                              .values = m_values,
-                             .polling = *m_monitor,
+                             .chipOwner = m_chipOwner,
                              .useComm1 = *m_menus.mnuOptionsUseComm1,
                              .useComm2 = *m_menus.mnuOptionsUseComm2,
                              .showRomId = [this](const std::string& romId) {
@@ -183,7 +184,7 @@ void Form2::ComposePages() {
 void Form2::ConnectMenus() {
     // No chip access may run while a menu is down; the commands turn polling back on themselves.
     for (QMenu* menu : {m_menus.mnuFile, m_menus.mnuOptions, m_menus.mnuHelp})
-        connect(menu, &QMenu::aboutToShow, this, [this] { m_monitor->Timer1().SetEnabled(false); });
+        connect(menu, &QMenu::aboutToShow, this, [this] { m_chipOwner.PausePolling(); });
 
     connect(m_menus.mnuFileOpenFlash, &QAction::triggered, this, [this] { m_images->OpenFlashFile(); });
     connect(m_menus.mnuFileSaveFlashAs, &QAction::triggered, this, [this] { m_images->SaveFlashFile(); });
@@ -195,6 +196,7 @@ void Form2::ConnectMenus() {
     connect(m_menus.mnuOptionsUseComm2, &QAction::triggered, this, [this] { m_portSwitch->UseCommPort(2); });
     connect(m_menus.mnuOptionsChoosePort, &QAction::triggered, this, &Form2::MnuChoosePortClick);
     connect(m_menus.mnuLogOptions, &QAction::triggered, this, &Form2::MnuLogOptionsClick);
+    connect(m_menus.mnuOptionsFastLink, &QAction::triggered, this, &Form2::MnuOptionsFastLinkClick);
     connect(m_menus.mnuHelpTopics, &QAction::triggered, this, &Form2::MnuHelpTopicsClick);
     connect(m_menus.mnuHelpAbout, &QAction::triggered, this, &Form2::MnuHelpAboutClick);
 }
@@ -230,6 +232,8 @@ void Form2::Load() {
     CenterForm(*this);
 
     m_status->AddDateTimePanels(FormWidthTwips, twips);
+    m_menus.mnuOptionsFastLink->setChecked(m_values.FastLink);
+    m_status->ShowFastLink(m_values.FastLink);
 
     // Page panels as large as the screen: whatever the window shows of them is grey page.
     const QScreen* screen = m_surface->screen();
@@ -241,9 +245,13 @@ void Form2::Load() {
     m_picRam->hide();
 
     // Wake the board: the first frames since the port opened; anything it said before was dropped.
-    m_link.SendCommandR();
-    m_link.SendCommandR();
-    m_lblRomId->setText(QString::fromStdString(m_link.ReadIDRom()));
+    m_chipOwner.RunCommand(
+        [this] {
+            m_link.SendCommandR();
+            m_link.SendCommandR();
+            m_lblRomId->setText(QString::fromStdString(m_link.ReadIDRom()));
+        },
+        ChipOwner::Polling::Untouched);
 
     m_monitor->SetScanChecked(true);
     m_about.hide();
@@ -281,8 +289,8 @@ void Form2::TxtPageMouseMove(int index) {
 void Form2::Form2MouseMove() {
     UnhighlightPageTabs();
     // The way back to polling after a menu was dismissed without a command.
-    if (!m_picRegisters->isHidden() && m_monitor->ScanChecked())
-        m_monitor->Timer1().SetEnabled(true);
+    if (!m_picRegisters->isHidden())
+        m_chipOwner.RestartPollingIfScanning();
 }
 
 void Form2::UnhighlightPageTabs() {
@@ -290,13 +298,8 @@ void Form2::UnhighlightPageTabs() {
         m_tabs->SetCaptionColor(i, PageTabs::CaptionGrey);
 }
 
-void Form2::ResumePollingIfScanning() {
-    if (m_monitor->ScanChecked())
-        m_monitor->Timer1().SetEnabled(true);
-}
-
 void Form2::MnuHelpTopicsClick() {
-    ResumePollingIfScanning();
+    m_chipOwner.RestartPollingIfScanning();
     const std::string path = HelpFilePath(m_env.programFolder);
     // A viewer that cannot be started is the desktop's shortcoming, not a reason to stop.
     if (!m_env.openHelpFile || !m_env.openHelpFile(path))
@@ -304,12 +307,12 @@ void Form2::MnuHelpTopicsClick() {
 }
 
 void Form2::MnuHelpAboutClick() {
-    ResumePollingIfScanning();
+    m_chipOwner.RestartPollingIfScanning();
     m_about.ShowModal(this);
 }
 
 void Form2::MnuLogOptionsClick() {
-    ResumePollingIfScanning();
+    m_chipOwner.RestartPollingIfScanning();
     ShowLogOptions(m_values, this);
 }
 
@@ -320,10 +323,18 @@ void Form2::MnuChoosePortClick() {
         m_env.listSerialDevices, [this](int portNumber) { return m_env.port.Device(portNumber); },
         m_values.CommPortNumber, this);
     if (!choice) {
-        ResumePollingIfScanning();
+        m_chipOwner.RestartPollingIfScanning();
         return;
     }
     m_portSwitch->ChoosePort(static_cast<std::int16_t>(choice->portNumber), choice->device);
+}
+
+void Form2::MnuOptionsFastLinkClick(bool checked) {
+    m_chipOwner.RestartPollingIfScanning();
+    // Taken from the next exchange on; one already waiting ends the way it started. A file that
+    // cannot be written only costs the choice at the next start.
+    SaveFastLink(m_values, checked);
+    m_status->ShowFastLink(checked);
 }
 
 void Form2::KeepFixedSize() {

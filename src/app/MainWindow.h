@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/MainMenus.h"
+#include "link/ChipOwner.h"
 #include "link/Communication.h"
 #include "link/FrmComm.h"
 #include "link/PollingControl.h"
@@ -51,7 +52,9 @@ public:
     ProgramValues& Values() { return m_values; }
     FrmComm& Comm() { return m_comm; }
     Communication& Link() { return m_link; }
+    ChipOwner& ChipAccess() { return m_chipOwner; }
     PollingControl& Polling();
+    RegisterMonitor& Monitor() { return *m_monitor; }
     PageTabs& Tabs() { return *m_tabs; }
     StatusBar& Status() { return *m_status; }
     const MainMenus& Menus() const { return m_menus; }
@@ -75,11 +78,11 @@ private:
     void ComposePages();
     void ConnectMenus();
     void KeepFixedSize();
-    void ResumePollingIfScanning();
     void MnuHelpTopicsClick();
     void MnuHelpAboutClick();
     void MnuLogOptionsClick();
     void MnuChoosePortClick();
+    void MnuOptionsFastLinkClick(bool checked);
     void EndProgram();
 
     AppEnvironment& m_env;
@@ -88,6 +91,7 @@ private:
     FrmComm m_comm;
     ScanForward m_scan;
     Communication m_link;
+    ChipOwner m_chipOwner;
 
     FormSurface* m_surface = nullptr;
     StatusBar* m_status = nullptr;

@@ -30,19 +30,24 @@ void PortSwitch::OpenStartupPort() {
 }
 
 void PortSwitch::ChoosePort(std::int16_t portNumber, const std::string& device) {
-    if (m_switching)
-        return;
-    const std::string key = std::to_string(portNumber);
-    profile::WriteString(settings::SectionPorts, key.c_str(), device.c_str(), m_s.values.IniFileName);
-    UseCommPort(portNumber);
+    // Written only once the switch has the chip: a choice refused with a beep changes nothing.
+    m_s.chipOwner.RunCommand(
+        [this, portNumber, device] {
+            const std::string key = std::to_string(portNumber);
+            profile::WriteString(settings::SectionPorts, key.c_str(), device.c_str(), m_s.values.IniFileName);
+            SwitchTo(portNumber);
+        },
+        ChipOwner::Polling::Untouched);
 }
 
 void PortSwitch::UseCommPort(std::int16_t portNumber) {
-    // The switch waits several times; a second switch started from one of those waits would close
-    // the port under the first and report the first's open as a clash. It is dropped instead.
-    if (m_switching)
-        return;
-    m_switching = true;
+    // The switch closes the port under any exchange and waits several times; as a command of the
+    // chip's owner it starts after a running tick, and anything else that wants the chip meanwhile
+    // (a second switch among them) is refused. It sets the timer itself.
+    m_s.chipOwner.RunCommand([this, portNumber] { SwitchTo(portNumber); }, ChipOwner::Polling::Untouched);
+}
+
+void PortSwitch::SwitchTo(std::int16_t portNumber) {
     m_s.values.PollingSuspended = true;
     MarkPortInUse(portNumber);
 
@@ -53,18 +58,16 @@ void PortSwitch::UseCommPort(std::int16_t portNumber) {
     } else {
         m_s.values.CommOk = true;
         m_s.values.CommPortNumber = portNumber;
-        m_s.polling.Timer1().SetEnabled(false);
+        m_s.chipOwner.PausePolling();
         const std::string number = std::to_string(portNumber);
         profile::WriteString(settings::SectionSystem, settings::KeyCommPort, number.c_str(),
                              m_s.values.IniFileName);
         Delay(m_s.runtime, SettleBeforeRomIdSeconds);
         m_s.showRomId(m_s.link.ReadIDRom());
         Delay(m_s.runtime, SettleAfterRomIdSeconds);
-        if (m_s.polling.ScanChecked())
-            m_s.polling.Timer1().SetEnabled(true);
+        m_s.chipOwner.ResumePolling();
     }
     m_s.values.PollingSuspended = false;
-    m_switching = false;
 }
 
 } // namespace quorvel

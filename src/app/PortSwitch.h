@@ -1,8 +1,8 @@
 #pragma once
 
+#include "link/ChipOwner.h"
 #include "link/Communication.h"
 #include "link/FrmComm.h"
-#include "link/PollingControl.h"
 #include "link/ProgramValues.h"
 #include "platform/Runtime.h"
 
@@ -23,7 +23,7 @@ public:
         FrmComm& comm;
         Communication& link;
         ProgramValues& values;
-        PollingControl& polling;
+        ChipOwner& chipOwner;
         QAction& useComm1;
         QAction& useComm2;
         std::function<void(const std::string&)> showRomId;
@@ -42,9 +42,9 @@ public:
 
 private:
     void MarkPortInUse(std::int16_t portNumber);
+    void SwitchTo(std::int16_t portNumber);
 
     Services m_s;
-    bool m_switching = false;
 };
 
 } // namespace quorvel

@@ -29,6 +29,8 @@ QPushButton* MakeButton(QWidget* panel, const char* objectName, const char* capt
     auto* button = new QPushButton(QString::fromLatin1(caption), panel);
     button->setObjectName(QString::fromLatin1(objectName));
     button->setGeometry(ToPixels(twips, place));
+    // The layout's font, made smaller where a wider substitute family would cut the caption off.
+    FitButtonCaption(button, LayoutFont(QStringLiteral("MS Sans Serif"), 8.25));
     return button;
 }
 

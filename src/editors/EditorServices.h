@@ -1,11 +1,11 @@
 #pragma once
 
+#include "link/ChipOwner.h"
 #include "link/Communication.h"
 #include "link/PollingControl.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 
-#include <memory>
 #include <string>
 
 namespace quorvel {
@@ -15,13 +15,12 @@ struct EditorServices {
     Runtime& runtime;
     Communication& link;
     Dialogs& dialogs;
+    // Every command of the editors runs through it: held back while a polling tick ends, refused
+    // while another command holds the chip, with polling paused around it where it should be.
+    ChipOwner& chipOwner;
+    // "Scan", which reading the RAM unticks for the time of the read.
     PollingControl& polling;
     std::string applicationTitle;
-    // Set while one of the editors runs a sequence of chip accesses. The waits inside a sequence
-    // let other handlers run; a second sequence started meanwhile would interleave its writes with
-    // the first (the flash address and data registers are shared), so it is refused instead.
-    // Copies of one EditorServices value share the flag: give both editors the same value.
-    std::shared_ptr<bool> chipSequenceRunning = std::make_shared<bool>(false);
 };
 
 // Cell texts of an editor grid by (row, column), for the image files.

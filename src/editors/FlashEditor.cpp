@@ -1,6 +1,5 @@
 #include "editors/FlashEditor.h"
 
-#include "editors/ChipSequence.h"
 #include "editors/EditorControls.h"
 #include "editors/EditorGrid.h"
 #include "editors/GridAddress.h"
@@ -23,7 +22,6 @@ namespace Cell = FlashGridAddress;
 constexpr int PageBytes = 32;
 constexpr int RowBytes = 16;
 constexpr std::uint8_t PageCommandBase = 0x40; // + page number: opens the page for programming
-constexpr std::uint8_t ProgramByteCommand = 0x0F;
 constexpr float SettleSeconds = 0.07f;
 
 // Presses left of this are on the page-number column; right of the other on the data columns
@@ -57,10 +55,15 @@ struct FlashEditor::Impl {
                                   "Click in a single grid cell to edit. Press enter to update flash memory",
                                   twips, {2880, 3480, 5415, 615});
         ggg.SetOnMouseDown([this](const EditorGrid::Press& press) { GggMouseDown(press); });
-        ggg.SetOnClick([this] { GggClick(); });
-        QObject::connect(cmdReadFlash, &QPushButton::clicked, owner, [this] { CmdReadFlashClick(); });
-        QObject::connect(cmdWriteAllFlash, &QPushButton::clicked, owner, [this] { CmdWriteAllFlashClick(); });
-        QObject::connect(txtFlashWrite, &QLineEdit::returnPressed, owner, [this] { TxtFlashWriteEnter(); });
+        ggg.SetOnClick([this] { OnGggClick(); });
+        QObject::connect(cmdReadFlash, &QPushButton::clicked, owner,
+                         [this] { Command(&Impl::CmdReadFlashClick); });
+        QObject::connect(cmdWriteAllFlash, &QPushButton::clicked, owner,
+                         [this] { Command(&Impl::CmdWriteAllFlashClick); });
+        QObject::connect(txtFlashWrite, &QLineEdit::returnPressed, owner, [this] {
+            if (editCell)
+                Command(&Impl::TxtFlashWriteEnter);
+        });
     }
 
     void InitFlashGrid();
@@ -70,11 +73,15 @@ struct FlashEditor::Impl {
     void GggClick();
     void TxtFlashWriteEnter();
 
-    PollingControl& Polling() { return services.polling; }
+    // Every handler that talks to the chip (and the grid click, which pauses polling) is a command
+    // of the chip's owner, which pauses polling around it.
+    void Command(void (Impl::*handler)()) {
+        services.chipOwner.RunCommand([this, handler] { (this->*handler)(); });
+    }
+    void OnGggClick();
     Communication& Link() { return services.link; }
     void Wait(float seconds) { Delay(services.runtime, seconds); }
     void WriteTo(int address, int value) { Link().WriteByte(address, value); }
-    bool RefuseWhileBusy(const ChipSequence& sequence);
 
     void ReadPageIntoRows(int firstRow);
     std::optional<PageValues> CheckedPageValues(int page, int editedAddress, int editedValue);
@@ -142,13 +149,6 @@ void FlashEditor::Impl::InitFlashGrid() {
     flashPageRead = {};
 }
 
-bool FlashEditor::Impl::RefuseWhileBusy(const ChipSequence& sequence) {
-    if (sequence.Acquired())
-        return false;
-    services.dialogs.Beep();
-    return true;
-}
-
 void FlashEditor::Impl::CloseEditor() {
     txtFlashWrite->hide();
     editCell.reset();
@@ -199,17 +199,13 @@ void FlashEditor::Impl::ProgramRow(int row, const PageValues& values, int firstA
         ggg.SetCurrent(row, column);
         WriteTo(ChipAddress::FlashAddress, address);
         WriteTo(ChipAddress::FlashData, values[address - firstAddressOfValues]);
-        WriteTo(ChipAddress::Control, ProgramByteCommand);
+        WriteTo(ChipAddress::Control, ControlCommand::ProgramByte);
     }
 }
 
 void FlashEditor::Impl::CmdReadFlashClick() {
-    ChipSequence sequence(services.chipSequenceRunning);
-    if (RefuseWhileBusy(sequence))
-        return;
     cmdReadFlash->setEnabled(false);
     cmdWriteAllFlash->setEnabled(false);
-    Polling().PausePolling();
     CloseEditor();
     {
         BusyPointer busy;
@@ -228,7 +224,6 @@ void FlashEditor::Impl::CmdReadFlashClick() {
             }
         }
     }
-    Polling().ResumePolling();
     cmdReadFlash->setEnabled(true);
 }
 
@@ -237,11 +232,20 @@ void FlashEditor::Impl::GggMouseDown(const EditorGrid::Press& press) {
     lastPress = press;
 }
 
+// A click that has to wait for a polling tick to end still acts on the press that made it, whatever
+// presses come meanwhile.
+void FlashEditor::Impl::OnGggClick() {
+    const EditorGrid::Press press = lastPress;
+    const int row = ggg.Row();
+    const int column = ggg.Column();
+    services.chipOwner.RunCommand([this, press, row, column] {
+        GggMouseDown(press);
+        ggg.SetCurrent(row, column);
+        GggClick();
+    });
+}
+
 void FlashEditor::Impl::GggClick() {
-    ChipSequence sequence(services.chipSequenceRunning);
-    if (RefuseWhileBusy(sequence))
-        return;
-    Polling().PausePolling();
     Wait(SettleSeconds);
     const bool onPageNumber = lastPress.column == 0 && lastPress.row >= 1;
     if (ggg.Column() == Cell::FirstDataColumn && FlashGridMouseX < PageColumnEndTwips && onPageNumber) {
@@ -262,17 +266,14 @@ void FlashEditor::Impl::GggClick() {
         editCell = std::make_pair(ggg.Row(), ggg.Column());
         OpenEditorOverCell(txtFlashWrite, ggg, ggg.Row(), ggg.Column(), twips);
     }
-    Polling().ResumePolling();
 }
 
 void FlashEditor::Impl::TxtFlashWriteEnter() {
-    ChipSequence sequence(services.chipSequenceRunning);
-    if (RefuseWhileBusy(sequence) || !editCell)
+    if (!editCell)
         return;
     const auto [editedRow, editedColumn] = *editCell;
     const std::string entry = txtFlashWrite->text().toStdString();
 
-    Polling().PausePolling();
     PlaceSign(ggg.CellRect(editedRow, editedColumn).top() + twips.ToPixels(500), ProgrammingFlash);
     Wait(SettleSeconds);
 
@@ -298,7 +299,6 @@ void FlashEditor::Impl::TxtFlashWriteEnter() {
     if (!values) {
         // Nothing was written; the editor stays open with the entry so it can be corrected.
         ggg.SetCurrent(editedRow, editedColumn);
-        Polling().ResumePolling();
         txtProgFlashSign->hide();
         txtFlashWrite->setFocus();
         return;
@@ -311,14 +311,10 @@ void FlashEditor::Impl::TxtFlashWriteEnter() {
 
     CloseEditor();
     Wait(SettleSeconds);
-    Polling().ResumePolling();
     txtProgFlashSign->hide();
 }
 
 void FlashEditor::Impl::CmdWriteAllFlashClick() {
-    ChipSequence sequence(services.chipSequenceRunning);
-    if (RefuseWhileBusy(sequence))
-        return;
     // Every byte of both pages is checked before the first write: a refused cell leaves the chip
     // as it was rather than with one page done and the other not.
     std::array<PageValues, 3> pages{};
@@ -329,7 +325,6 @@ void FlashEditor::Impl::CmdWriteAllFlashClick() {
         pages[page] = *values;
     }
 
-    Polling().PausePolling();
     cmdWriteAllFlash->setEnabled(false);
     cmdReadFlash->setEnabled(false);
     txtProgFlashSign->setText(QString::fromLatin1(ProgrammingFlash));
@@ -343,7 +338,6 @@ void FlashEditor::Impl::CmdWriteAllFlashClick() {
         ProgramRow(firstRow + 1, pages[page], page * PageBytes);
     }
     Wait(SettleSeconds);
-    Polling().ResumePolling();
     txtProgFlashSign->hide();
     cmdReadFlash->setEnabled(true);
     ggg.SetCurrent(0, 0);

@@ -1,6 +1,5 @@
 #include "editors/RamEditor.h"
 
-#include "editors/ChipSequence.h"
 #include "editors/EditorControls.h"
 #include "editors/EditorGrid.h"
 #include "editors/GridAddress.h"
@@ -23,8 +22,6 @@ namespace Cell = RamGridAddress;
 constexpr int RamBytes = 32;
 constexpr int RowBytes = 16;
 constexpr std::uint8_t OpenPage0Command = 0x40;
-constexpr std::uint8_t RamToFlashPage0Command = 0x45; // taken only right after 0x40
-constexpr std::uint8_t FlashPage0ToRamCommand = 0x48;
 constexpr float SettleSeconds = 0.07f;
 
 const QColor ReadingColor(0xFF, 0x00, 0x00);
@@ -54,27 +51,41 @@ struct RamEditor::Impl {
             MakeHintLabel(panel, "Label13", "Click in a single grid cell to edit. Press enter to update RAM",
                           twips, {1320, 2280, 4695, 375});
 
-        gg.SetOnClick([this] { GgClick(); });
-        QObject::connect(cmdReadRam, &QPushButton::clicked, owner, [this] { CmdReadRamClick(); });
-        QObject::connect(cmdWriteAllRam, &QPushButton::clicked, owner, [this] { CmdWriteAllRamClick(); });
-        QObject::connect(cmdFlash2Ram, &QPushButton::clicked, owner, [this] { CmdFlash2RamClick(); });
-        QObject::connect(cmdRam2Flash, &QPushButton::clicked, owner, [this] { CmdRam2FlashClick(); });
-        QObject::connect(txtRamWrite, &QLineEdit::returnPressed, owner, [this] { TxtRamWriteEnter(); });
+        gg.SetOnClick([this] { OnGgClick(); });
+        QObject::connect(cmdReadRam, &QPushButton::clicked, owner,
+                         [this] { Command(&Impl::ReadRam, Untouched); });
+        QObject::connect(cmdWriteAllRam, &QPushButton::clicked, owner,
+                         [this] { Command(&Impl::CmdWriteAllRamClick, Paused); });
+        QObject::connect(cmdFlash2Ram, &QPushButton::clicked, owner,
+                         [this] { Command(&Impl::CmdFlash2RamClick, Untouched); });
+        QObject::connect(cmdRam2Flash, &QPushButton::clicked, owner,
+                         [this] { Command(&Impl::CmdRam2FlashClick, Untouched); });
+        QObject::connect(txtRamWrite, &QLineEdit::returnPressed, owner, [this] {
+            if (editCell)
+                Command(&Impl::TxtRamWriteEnter, Paused);
+        });
     }
 
     void InitRamGrid();
     void ReadRam();
-    void CmdReadRamClick();
+    void OnGgClick();
     void GgClick();
     void TxtRamWriteEnter();
     void CmdWriteAllRamClick();
     void CmdFlash2RamClick();
     void CmdRam2FlashClick();
 
+    // Every handler that talks to the chip is a command of the chip's owner. The single-byte write
+    // and "Write Grid to RAM" have polling paused around them; reading the RAM switches "Scan" and
+    // the timer its own way, and the transfers leave polling alone.
+    static constexpr ChipOwner::Polling Paused = ChipOwner::Polling::Paused;
+    static constexpr ChipOwner::Polling Untouched = ChipOwner::Polling::Untouched;
+    void Command(void (Impl::*handler)(), ChipOwner::Polling polling) {
+        services.chipOwner.RunCommand([this, handler] { (this->*handler)(); }, polling);
+    }
     PollingControl& Polling() { return services.polling; }
     Communication& Link() { return services.link; }
     void Wait(float seconds) { Delay(services.runtime, seconds); }
-    bool RefuseWhileBusy(const ChipSequence& sequence);
     void CloseEditor();
 
     QObject* owner; // the context of the controls' connections: they end with the editor
@@ -112,13 +123,6 @@ void RamEditor::Impl::InitRamGrid() {
     gg.SetPicture(0, 0, MsnLsnPicture(twips));
 }
 
-bool RamEditor::Impl::RefuseWhileBusy(const ChipSequence& sequence) {
-    if (sequence.Acquired())
-        return false;
-    services.dialogs.Beep();
-    return true;
-}
-
 void RamEditor::Impl::CloseEditor() {
     txtRamWrite->hide();
     editCell.reset();
@@ -131,7 +135,7 @@ void RamEditor::Impl::ReadRam() {
     cmdReadRam->setEnabled(false);
     const bool scanWasTicked = Polling().ScanChecked();
     Polling().SetScanChecked(false);
-    Polling().Timer1().SetEnabled(false);
+    services.chipOwner.PausePolling();
     Wait(SettleSeconds);
     {
         BusyPointer busy;
@@ -147,7 +151,7 @@ void RamEditor::Impl::ReadRam() {
             gg.SetCurrent(0, 0);
         }
     }
-    Polling().Timer1().SetEnabled(true);
+    services.chipOwner.PollingTimer().SetEnabled(true);
     Wait(SettleSeconds);
     if (scanWasTicked)
         Polling().SetScanChecked(true);
@@ -156,17 +160,20 @@ void RamEditor::Impl::ReadRam() {
     cmdRam2Flash->setEnabled(true);
 }
 
-void RamEditor::Impl::CmdReadRamClick() {
-    ChipSequence sequence(services.chipSequenceRunning);
-    if (RefuseWhileBusy(sequence))
-        return;
-    ReadRam();
+// The editor opens without touching the chip, but not while a command holds it; put off behind a
+// polling tick, it opens over the cell that was clicked, whatever presses come meanwhile.
+void RamEditor::Impl::OnGgClick() {
+    const int row = gg.Row();
+    const int column = gg.Column();
+    services.chipOwner.RunCommand(
+        [this, row, column] {
+            gg.SetCurrent(row, column);
+            GgClick();
+        },
+        Untouched);
 }
 
 void RamEditor::Impl::GgClick() {
-    ChipSequence sequence(services.chipSequenceRunning);
-    if (RefuseWhileBusy(sequence))
-        return;
     // After a read or a write the fixed corner cell is current, and a press below the last row
     // does not move it: with no byte under the current cell, no editor opens.
     if (!gg.IsDataCell(gg.Row(), gg.Column()))
@@ -176,17 +183,14 @@ void RamEditor::Impl::GgClick() {
 }
 
 void RamEditor::Impl::TxtRamWriteEnter() {
-    ChipSequence sequence(services.chipSequenceRunning);
-    if (RefuseWhileBusy(sequence) || !editCell)
+    if (!editCell)
         return;
     const auto [row, column] = *editCell;
     const std::string entry = txtRamWrite->text().toStdString();
-    Polling().PausePolling();
     Wait(SettleSeconds);
     const std::int16_t value = ValidateHexByte(entry);
     if (value == InvalidHexByte) {
         services.dialogs.MessageBox(NotAValidHexByteMessage(entry), services.applicationTitle);
-        Polling().ResumePolling();
         txtRamWrite->setFocus();
         return;
     }
@@ -202,13 +206,9 @@ void RamEditor::Impl::TxtRamWriteEnter() {
         gg.SetCurrent(0, 0);
     }
     Wait(SettleSeconds);
-    Polling().ResumePolling();
 }
 
 void RamEditor::Impl::CmdWriteAllRamClick() {
-    ChipSequence sequence(services.chipSequenceRunning);
-    if (RefuseWhileBusy(sequence))
-        return;
     // All 32 cells are checked before the first write, so a cell that holds no byte (only an
     // image file can put one there) leaves the RAM untouched rather than half written.
     std::array<int, RamBytes> values{};
@@ -224,7 +224,6 @@ void RamEditor::Impl::CmdWriteAllRamClick() {
 
     cmdWriteAllRam->setEnabled(false);
     cmdReadRam->setEnabled(false);
-    Polling().PausePolling();
     Wait(SettleSeconds);
     {
         BusyPointer busy;
@@ -241,24 +240,17 @@ void RamEditor::Impl::CmdWriteAllRamClick() {
         cmdWriteAllRam->setEnabled(true);
     }
     Wait(SettleSeconds);
-    Polling().ResumePolling();
 }
 
 void RamEditor::Impl::CmdFlash2RamClick() {
-    ChipSequence sequence(services.chipSequenceRunning);
-    if (RefuseWhileBusy(sequence))
-        return;
-    Link().WriteByte(ChipAddress::Control, FlashPage0ToRamCommand);
+    Link().WriteByte(ChipAddress::Control, ControlCommand::FlashPage0ToRam);
     ReadRam();
 }
 
 void RamEditor::Impl::CmdRam2FlashClick() {
-    ChipSequence sequence(services.chipSequenceRunning);
-    if (RefuseWhileBusy(sequence))
-        return;
     // Opening page 0 and then the transfer command: the chip copies the whole RAM at once.
     Link().WriteByte(ChipAddress::Control, OpenPage0Command);
-    Link().WriteByte(ChipAddress::Control, RamToFlashPage0Command);
+    Link().WriteByte(ChipAddress::Control, ControlCommand::RamToFlashPage0);
 }
 
 RamEditor::RamEditor(EditorServices services, QWidget* picRam, const Twips& twips)
@@ -276,10 +268,7 @@ void RamEditor::InitRamGrid() {
 }
 
 void RamEditor::ReadRam() {
-    ChipSequence sequence(m_impl->services.chipSequenceRunning);
-    if (m_impl->RefuseWhileBusy(sequence))
-        return;
-    m_impl->ReadRam();
+    m_impl->Command(&Impl::ReadRam, Impl::Untouched);
 }
 
 void RamEditor::EnableAfterImageOpened() {

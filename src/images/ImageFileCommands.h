@@ -3,7 +3,7 @@
 #include "editors/EditorServices.h"
 #include "editors/FlashEditor.h"
 #include "editors/RamEditor.h"
-#include "link/PollingControl.h"
+#include "link/ChipOwner.h"
 #include "platform/Dialogs.h"
 
 #include <functional>
@@ -17,7 +17,7 @@ struct ImageKind;
 // The four File menu commands that keep the flash and RAM grids in image files.
 class ImageFileCommands {
 public:
-    ImageFileCommands(Dialogs& dialogs, PollingControl& polling, FlashEditor& flash, RamEditor& ram,
+    ImageFileCommands(Dialogs& dialogs, ChipOwner& chipOwner, FlashEditor& flash, RamEditor& ram,
                       std::string applicationTitle, std::function<void(bool busy)> setBusyPointer);
 
     void OpenFlashFile();
@@ -31,7 +31,6 @@ private:
         const char* errorPrefix;
     };
 
-    void ResumeTimerIfScanning();
     bool OpenImage(const ImageKind& kind, CellGrid& grid, const Texts& texts);
     bool SaveImage(const ImageKind& kind, const CellGrid& grid, const Texts& texts);
     std::optional<std::string> AskSaveName(const char* title);
@@ -39,7 +38,7 @@ private:
     void SetBusy(bool busy);
 
     Dialogs& m_dialogs;
-    PollingControl& m_polling;
+    ChipOwner& m_chipOwner;
     FlashEditor& m_flash;
     RamEditor& m_ram;
     std::string m_applicationTitle;

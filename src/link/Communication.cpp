@@ -2,6 +2,7 @@
 
 #include "link/Delay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -46,19 +47,54 @@ void Communication::SendFrame(std::int16_t FrameLength, std::int16_t ReplyLength
 
     // A failure to transmit (closed or vanished port) is not reported here: the exchange then
     // simply gets no reply.
-    if (m_values.CommOk)
+    if (m_values.CommOk) {
+        // Whatever still waits on the line was sent before this frame (line noise, the rest of an
+        // over-long reply, an answer that came too late): none of it answers this frame.
+        port.DiscardInput();
         port.Output(frame);
+    }
 }
 
 std::int16_t Communication::Exchange() {
-    SendFrame(5, 5);
+    const bool chipAtWork =
+        CommandByte == CommandWrite && FrameParams[1] == ChipAddress::Control &&
+        (FrameParams[2] == ControlCommand::ProgramByte || FrameParams[2] == ControlCommand::RamToFlashPage0 ||
+         FrameParams[2] == ControlCommand::FlashPage0ToRam);
+    const std::uint64_t fillsBeforeFrame = m_comm.ReplyBytes.Fills();
+    if (m_values.FastLink) {
+        // The exchange ends on the first complete reply, so bytes still waiting from an earlier
+        // one (the rest of a reply that came too late) must not be taken for it.
+        m_comm.Port().Input();
+    }
+    SendFrame(FrameLength, ReplyLength);
     m_comm.AwaitingReply = true;
     m_runtime.ProcessPending();
-    Delay(m_runtime, m_values.CommDelay);
+    if (m_values.FastLink)
+        AwaitReply(chipAtWork, fillsBeforeFrame);
+    else
+        Delay(m_runtime, m_values.CommDelay);
     const ReplyList& replies = m_comm.ReplyBytes;
     if (!replies.Exists() || replies.Empty())
         return ResultCode::NoReply;
     return replies.Element(1) != SyncByte ? ResultCode::SyncLost : ResultCode::InSync;
+}
+
+void Communication::AwaitReply(bool chipAtWork, std::uint64_t fillsBeforeFrame) {
+    const ReplyList& replies = m_comm.ReplyBytes;
+    // Only a list filled since the frame left is its reply; a list left over from an earlier
+    // exchange stays until the timeout, as it does without the fast link.
+    const auto replyIn = [&] {
+        return replies.Fills() != fillsBeforeFrame && replies.UpperBound() >= ReplyLength;
+    };
+    // The board answers a program or transfer command at once, but the chip is still at work and
+    // cannot take the next frame yet; how long it needs is not known here, so it is given the full
+    // wait unless the user set a time of their own.
+    const float least = chipAtWork ? m_values.ProgramWait.value_or(m_values.CommDelay) : 0.0f;
+    const double start = m_runtime.NowSeconds();
+    Delay(m_runtime, least);
+    const float timeout = std::max(m_values.CommDelay, least);
+    if (timeout > least)
+        m_runtime.ProcessUntil(start + static_cast<double>(timeout), replyIn);
 }
 
 std::int16_t Communication::ReadByte(int address, int& value) {
@@ -66,13 +102,14 @@ std::int16_t Communication::ReadByte(int address, int& value) {
     CommandByte = CommandRead;
     FrameParams[1] = address;
     const std::int16_t result = Exchange();
-    if (result == ResultCode::NoReply)
+    if (result != ResultCode::InSync)
         return result;
+    // Only one whole reply carries the value, in its fourth byte. A shorter list holds no value; a
+    // longer one means other bytes ran into the reply, and its fourth byte may belong to them.
     const ReplyList& replies = m_comm.ReplyBytes;
-    // A reply too short to hold the value byte cannot be trusted either way.
-    if (replies.UpperBound() < 4)
+    if (replies.UpperBound() < ValueByte || replies.UpperBound() > ReplySize)
         return ResultCode::SyncLost;
-    value = replies.Element(4);
+    value = replies.Element(ValueByte);
     return result;
 }
 
@@ -91,19 +128,24 @@ std::int16_t Communication::SendCommandR() {
 }
 
 std::int16_t Communication::ReadWord(int address, int& high, int& low, int& word) {
-    // A byte that got no reply stays empty: it counts as 0, differs from any byte received and
-    // equals another empty byte.
-    auto read = [this](int at, std::int16_t& result) {
-        int value = 0;
-        result = ReadByte(at, value);
-        return result == ResultCode::NoReply ? std::optional<int>{} : std::optional<int>{value};
-    };
+    // A pair is only as good as each of its reads: the first read that fails decides the result.
+    // A failed read leaves its byte empty: it counts as 0, differs from any byte received and
+    // equals another empty byte, which is what decides whether the low byte is read again.
     std::int16_t result = ResultCode::InSync;
-    const std::optional<int> firstHigh = read(address + 1, result);
-    std::optional<int> lowByte = read(address, result);
-    const std::optional<int> secondHigh = read(address + 1, result);
+    auto read = [this, &result](int at) {
+        int value = 0;
+        const std::int16_t code = ReadByte(at, value);
+        if (code == ResultCode::InSync)
+            return std::optional<int>{value};
+        if (result == ResultCode::InSync)
+            result = code;
+        return std::optional<int>{};
+    };
+    const std::optional<int> firstHigh = read(address + 1);
+    std::optional<int> lowByte = read(address);
+    const std::optional<int> secondHigh = read(address + 1);
     if (secondHigh != firstHigh)
-        lowByte = read(address, result);
+        lowByte = read(address);
     high = secondHigh.value_or(0);
     low = lowByte.value_or(0);
     word = low + 256 * high;
@@ -111,10 +153,13 @@ std::int16_t Communication::ReadWord(int address, int& high, int& low, int& word
 }
 
 std::int16_t Communication::ReadByteRange(int start, int count, std::string& text) {
+    // A failed read repeats the byte before it in the text; the result says that one failed.
     std::int16_t result = ResultCode::InSync;
     int value = 0;
     for (int address = start; address < start + count; ++address) {
-        result = ReadByte(address, value);
+        const std::int16_t code = ReadByte(address, value);
+        if (result == ResultCode::InSync)
+            result = code;
         text += HexByte(value);
         text += address == start + 15 ? '\r' : '\t';
     }

@@ -33,30 +33,43 @@ constexpr int RomIdLast = 0x7F;
 constexpr int GainTrim = 0x79;
 } // namespace ChipAddress
 
+// Values written to the control register that start work inside the chip which takes time of its
+// own: programming one flash byte and the two copies between flash page 0 and RAM.
+namespace ControlCommand {
+constexpr int ProgramByte = 0x0F;
+constexpr int RamToFlashPage0 = 0x45; // taken only right after the page-0 open command (0x40)
+constexpr int FlashPage0ToRam = 0x48;
+} // namespace ControlCommand
+
 // Two upper-case hex digits of a byte ("0A", "FF").
 std::string HexByte(int value);
 
-// Every chip access is one exchange with the interface board: a five-byte frame, a fixed wait,
-// and a judgement of the bytes that arrived meanwhile.
+// Every chip access is one exchange with the interface board: a five-byte frame, a wait, and a
+// judgement of the bytes that arrived meanwhile. The wait runs its full CommDelay, or with the fast
+// link ends once the whole reply is in.
 class Communication {
 public:
     static constexpr std::uint8_t SyncByte = 0xAA;
     static constexpr std::uint8_t CommandRead = 0x50;  // 'P'
     static constexpr std::uint8_t CommandWrite = 0x51; // 'Q'
     static constexpr std::uint8_t CommandR = 0x52;     // 'R'
+    static constexpr int ReplySize = 5;                // bytes in one reply of the board
+    static constexpr int ValueByte = 4;                // the reply byte that carries a byte read
 
     Communication(FrmComm& comm, Runtime& runtime, ProgramValues& values, const ScanState& scan);
 
     void SendFrame(std::int16_t FrameLength, std::int16_t ReplyLength);
-    // `value` is left as it was when nothing came back.
+    // `value` is set only from a reply in sync that is one whole reply; after any other outcome
+    // it is left as it was and the result says why (no reply, or sync lost).
     std::int16_t ReadByte(int address, int& value);
     std::int16_t WriteByte(int address, int value);
     std::int16_t SendCommandR();
     // A 16-bit pair, low byte at `address`: high, low, high again, and the low byte once more when
-    // the two high reads disagree (the counter carried between them).
+    // the two high reads disagree (the counter carried between them). Fails when any read fails.
     std::int16_t ReadWord(int address, int& high, int& low, int& word);
     // Appends count bytes as hex pairs, each followed by a tab, except the sixteenth, which is
     // followed by a carriage return (the grids paste tab = next column, return = next row).
+    // Fails when any read fails.
     std::int16_t ReadByteRange(int start, int count, std::string& text);
     // The eight ROM ID bytes as hex pairs, each followed by a blank, lowest address first.
     std::string ReadIDRom();
@@ -67,7 +80,11 @@ public:
     std::array<int, 6> FrameParams{};
 
 private:
+    static constexpr std::int16_t FrameLength = 5;
+    static constexpr std::int16_t ReplyLength = 5;
+
     std::int16_t Exchange();
+    void AwaitReply(bool chipAtWork, std::uint64_t fillsBeforeFrame);
 
     FrmComm& m_comm;
     Runtime& m_runtime;

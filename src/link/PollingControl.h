@@ -11,16 +11,13 @@ public:
     virtual bool ScanChecked() const = 0;
 };
 
-// The polling timer and the "Scan" box, for the commands that need the chip to themselves.
+// The "Scan" box and the polling timer it switches. Pausing and resuming polling around a command
+// is the chip owner's business; this is for what the user sees of it.
 class PollingControl : public ScanState {
 public:
     // Ticks or unticks "Scan" as a click would; its handler switches the polling timer with it.
     virtual void SetScanChecked(bool checked) = 0;
     virtual Timer& Timer1() = 0;
-
-    void PausePolling() { Timer1().SetEnabled(false); }
-    // The timer runs again only if "Scan" is ticked.
-    void ResumePolling() { Timer1().SetEnabled(ScanChecked()); }
 };
 
 } // namespace quorvel

@@ -1,7 +1,10 @@
 #include "logging/DataLog.h"
 
+#include "logging/BackgroundLogFileWriter.h"
 #include "logging/LogFormat.h"
 #include "logging/PosixLogFileWriter.h"
+#include "platform/BlankText.h"
+#include "platform/FileChoice.h"
 
 #include <QLocale>
 #include <cerrno>
@@ -21,9 +24,6 @@ constexpr const char* DialogExtension = "*.LOG";
 constexpr const char* DialogInitialName = "*.LOG";
 constexpr const char* DialogTitle = "Name Datalog File";
 
-constexpr const char* OverwriteText = "File Exists, Overwrite?";
-constexpr const char* OverwriteTitle = "Overwrite File";
-
 constexpr const char* CloseErrorText = "Error Closing Log File: ";
 constexpr const char* CloseErrorTitle = "Quorvel Pro Error";
 constexpr const char* OpenErrorText = "Error Opening Log File: ";
@@ -37,10 +37,6 @@ std::string IntervalErrorText(const std::string& logRate) {
            "\" is not a number of seconds from 1 to 65. Choose an interval in Options > Logging Options.";
 }
 
-bool IsBlank(const std::string& text) {
-    return text.find_first_not_of(' ') == std::string::npos;
-}
-
 // A folder of that name is no file to overwrite; opening it fails with its own message.
 bool FileExists(const std::string& path) {
     std::error_code error;
@@ -50,10 +46,15 @@ bool FileExists(const std::string& path) {
 
 } // namespace
 
+std::unique_ptr<LogFileWriter> DefaultLogFileWriter() {
+    return std::make_unique<BackgroundLogFileWriter>(std::make_unique<PosixLogFileWriter>(),
+                                                     PostToApplicationThread);
+}
+
 struct DataLog::Impl {
     explicit Impl(LogServices s) : services(std::move(s)), tmrLogging(services.runtime.CreateTimer()) {
         if (!services.createWriter)
-            services.createWriter = [] { return std::make_unique<PosixLogFileWriter>(); };
+            services.createWriter = DefaultLogFileWriter;
         if (!services.now)
             services.now = [] { return QDateTime::currentDateTime(); };
         tmrLogging->SetInterval(2000);
@@ -71,14 +72,8 @@ struct DataLog::Impl {
         if (services.setLogMenuCaption)
             services.setLogMenuCaption(caption);
     }
-    void ResumePollingIfScanning() {
-        // Opening the File menu paused the polling timer.
-        if (services.polling.ScanChecked())
-            services.polling.Timer1().SetEnabled(true);
-    }
-
     void MnuLogClick() {
-        ResumePollingIfScanning();
+        services.chipOwner.RestartPollingIfScanning();
         if (writer)
             CloseLog();
         else
@@ -94,21 +89,10 @@ struct DataLog::Impl {
         request.initialName = DialogInitialName;
         request.defaultExtension = DialogExtension;
         request.pathMustExist = true;
-        while (true) {
-            std::optional<std::string> chosen = services.dialogs.FileDialog(request);
-            if (!chosen || IsBlank(*chosen) || !FileExists(*chosen))
-                return chosen;
-            switch (services.dialogs.MessageBox(OverwriteText, OverwriteTitle, MessageButtons::YesNoCancel,
-                                                MessageIcon::Exclamation)) {
-            case MessageResult::Yes:
-                return chosen;
-            case MessageResult::No:
-                request.initialName = *chosen;
-                break;
-            default:
-                return std::nullopt;
-            }
-        }
+        // After No the dialog shows the name just chosen.
+        return ChooseFileConfirmingOverwrite(
+            services.dialogs, request,
+            [](const std::string& name) { return !IsBlankText(name) && FileExists(name); }, true);
     }
 
     void StartLog() {
@@ -123,17 +107,22 @@ struct DataLog::Impl {
         if (!path)
             return;
         // The system would take blanks for a name; they are no name the user meant to give.
-        if (IsBlank(*path)) {
+        if (IsBlankText(*path)) {
             Message(OpenErrorText + std::string(std::strerror(ENOENT)), OpenErrorTitle);
             return;
         }
 
         std::unique_ptr<LogFileWriter> file = services.createWriter();
+        file->SetOnLateFailure([this](const Result& failure) { SampleFailed(failure); });
         Result result = file->Open(*path);
         if (result.Ok()) {
             const QDateTime now = services.now();
             const std::string romId = services.romIdText ? services.romIdText() : std::string();
             result = file->Write(LogHeaderText(now, romId, services.values.LogRegisterList, QLocale()));
+            // The header is on the disk before the log counts as started, so that a file that
+            // cannot be written is reported as one that cannot be opened.
+            if (result.Ok())
+                result = file->Finish();
             startTime = now;
         }
         if (!result.Ok()) {
@@ -151,7 +140,17 @@ struct DataLog::Impl {
         tmrLogging->SetEnabled(true);
     }
 
+    // "&Close Data Log": the samples still on their way to the disk go first; one that fails is
+    // reported as a failed sample.
     void CloseLog() {
+        if (const Result pending = writer->Finish(); !pending.Ok()) {
+            SampleFailed(pending);
+            return;
+        }
+        EndLog();
+    }
+
+    void EndLog() {
         tmrLogging->SetEnabled(false);
         SetWindowCaption(services.applicationTitle);
         const Result result = writer->Close();
@@ -173,14 +172,21 @@ struct DataLog::Impl {
         const std::int64_t elapsedSeconds = now.toSecsSinceEpoch() - startTime.toSecsSinceEpoch();
         const Result result = writer->Write(LogSampleLine(
             sampleCount, now, elapsedSeconds, services.values.LogRegisterList, services.state, QLocale()));
-        if (result.Ok())
+        if (!result.Ok())
+            SampleFailed(result);
+    }
+
+    // A sample did not reach the disk: reported at once by a writer that writes before it
+    // returns, or as soon as the window's thread is free by one that writes in the background.
+    void SampleFailed(const Result& result) {
+        if (!writer)
             return;
         // The message box handles events; no further tick may write to the failed file meanwhile.
         tmrLogging->SetEnabled(false);
         Message(SampleErrorText + result.description, SampleErrorTitle);
-        ResumePollingIfScanning();
+        services.chipOwner.RestartPollingIfScanning();
         if (writer)
-            CloseLog();
+            EndLog();
     }
 
     void EndOfProgram() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/PollingControl.h"
+#include "link/ChipOwner.h"
 #include "link/ProgramValues.h"
 #include "logging/LogFileWriter.h"
 #include "logging/PosixLogFileWriter.h"
@@ -18,23 +18,24 @@ class QWidget;
 
 namespace quorvel {
 
+std::unique_ptr<LogFileWriter> DefaultLogFileWriter();
+
 // What the data log needs from the rest of the program.
 struct LogServices {
     Runtime& runtime;
     Dialogs& dialogs;
     ProgramValues& values;
     const MonitorState& state;
-    PollingControl& polling;
+    ChipOwner& chipOwner; // the File menu stopped polling; the log commands bring it back
     std::string applicationTitle;
     std::function<std::string()> romIdText;                    // caption of lblRomId
     std::function<void(const std::string&)> setWindowCaption;  // main window caption
     std::function<void(const std::string&)> setLogMenuCaption; // caption of mnuLog
     // The wall clock for the header's date, the time stamps and the elapsed seconds.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    // Makes the writer of each new log file: a POSIX file synchronised after every line.
-    std::function<std::unique_ptr<LogFileWriter>()> createWriter = [] {
-        return std::unique_ptr<LogFileWriter>(std::make_unique<PosixLogFileWriter>());
-    };
+    // Makes the writer of each new log file: a POSIX file synchronised after every line, written
+    // by a thread of its own so that no sample holds the window while the disk is busy.
+    std::function<std::unique_ptr<LogFileWriter>()> createWriter = DefaultLogFileWriter;
 };
 
 // The data log: started and closed from the File menu, one sample line per tick of tmrLogging.

@@ -131,8 +131,12 @@ void FrmLogOptions::CmdOkClick() {
     m_values.LogRegisterList = list;
 
     const QString interval = m_cboLog->currentText();
-    m_values.LogRate = interval.isEmpty() ? "0" : QString::number(interval.toDouble()).toStdString();
-    profile::WriteString(Section, LogRateKey, interval.toLocal8Bit().constData(), m_values.IniFileName);
+    // LogRate keeps the text stored, as it does when read at start-up: with no interval chosen that
+    // is the empty text (a zero interval, which no log accepts), and a log refused for it quotes
+    // what the settings file holds.
+    const QByteArray stored = interval.toLocal8Bit();
+    m_values.LogRate = stored.toStdString();
+    profile::WriteString(Section, LogRateKey, stored.constData(), m_values.IniFileName);
     accept();
 }
 

@@ -62,28 +62,7 @@ void PollingCycle::Status(const std::string& text) {
         m_services.setStatusText(text);
 }
 
-void PollingCycle::RunWhenIdle(std::function<void()> action) {
-    if (!m_tickRunning) {
-        action();
-        return;
-    }
-    m_afterTick.push_back(std::move(action));
-}
-
 void PollingCycle::Tick() {
-    // A tick that finds the previous one still running (inside one of its waits) is dropped.
-    if (m_tickRunning || m_services.values.PollingSuspended)
-        return;
-    m_tickRunning = true;
-    RunTick();
-    m_tickRunning = false;
-    std::vector<std::function<void()>> waiting;
-    waiting.swap(m_afterTick);
-    for (auto& action : waiting)
-        action();
-}
-
-void PollingCycle::RunTick() {
     Yield();
     if (m_services.scanChecked()) {
         ++m_pollStep;
@@ -103,12 +82,15 @@ void PollingCycle::ReadVoltageStep() {
     m_pollStep = 1;
     ++m_cycleCount;
     VoltageReading reading;
-    bool allInSync = false;
-    ReadVoltage(m_services.link, reading.rawVoltage, reading.offsetVoltage, reading.correctedVoltage,
-                reading.registerText, reading.gainCorrection, &allInSync);
-    if (allInSync) {
+    const std::int16_t result =
+        ReadVoltage(m_services.link, reading.rawVoltage, reading.offsetVoltage, reading.correctedVoltage,
+                    reading.registerText, reading.gainCorrection);
+    if (result == ResultCode::InSync) {
         m_data.state.BatRegsText = reading.registerText;
         m_readings.ShowVoltages(reading);
+    } else if (const std::optional<std::string> text = ResultStatusText(result)) {
+        // The voltages keep their last reading; the status bar says why they did not change.
+        Status(*text);
     }
     Yield();
 }

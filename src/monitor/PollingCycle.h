@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace quorvel {
 
@@ -25,8 +24,8 @@ std::optional<std::string> ResultStatusText(std::int16_t resultCode);
 // The Timer1 tick: one step of the 18-step cycle that keeps the register grid, the bit display,
 // the readings and the meters live, and the carrying out of the queued register write.
 // The tick yields to the user interface at fixed points and waits for every reply with events
-// processed, so clicks are handled in the middle of it; it never overlaps itself, and work that
-// must not interleave with its chip traffic can be run once it has finished (RunWhenIdle).
+// processed, so clicks are handled in the middle of it; the chip's owner runs it only while no
+// other sequence holds the chip and holds back every command until it has finished.
 class PollingCycle {
 public:
     struct Services {
@@ -41,10 +40,6 @@ public:
                  MainReadings& readings);
 
     void Tick();
-    bool TickRunning() const { return m_tickRunning; }
-    // Runs `action` now, or right after the tick that is running has finished. An action with chip
-    // traffic of its own stops the polling timer before that traffic, so no tick starts inside it.
-    void RunWhenIdle(std::function<void()> action);
 
     void UpdateMeters(bool bIsCharging);
 
@@ -54,7 +49,6 @@ public:
     const GaugeMeters& Meters() const { return m_meters; }
 
 private:
-    void RunTick();
     void ReadVoltageStep();
     void ReadStep();
     void ShowResult(const RegisterRow& reg, int value, std::int16_t result);
@@ -86,9 +80,6 @@ private:
     // result, and the temperature is only worked out when TEMPL was read in this cycle.
     std::int16_t m_wordResult = 0;
     bool m_lowByteOk = false;
-
-    bool m_tickRunning = false;
-    std::vector<std::function<void()>> m_afterTick;
 };
 
 } // namespace quorvel

@@ -6,9 +6,10 @@
 #include "platform/Fonts.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QWheelEvent>
 
 namespace quorvel {
 
@@ -40,6 +41,44 @@ int CounterRow(int clearBit) {
             return reg.row;
     return 0;
 }
+
+// The WOE threshold list. Each choice is a write to the chip, so only a deliberate one counts: a
+// click on an entry or Enter in the open list. A wheel turn over the closed list, the arrow keys and
+// typed letters on it change nothing; F4, Alt+Down and Space still open it.
+class WoeList final : public QComboBox {
+public:
+    explicit WoeList(QWidget* parent) : QComboBox(parent) {}
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (ChangesSelectionWhileClosed(*event))
+            event->ignore();
+        else
+            QComboBox::keyPressEvent(event);
+    }
+
+private:
+    static bool ChangesSelectionWhileClosed(const QKeyEvent& event) {
+        switch (event.key()) {
+        case Qt::Key_Down:
+            return !(event.modifiers() & Qt::AltModifier);
+        case Qt::Key_Up:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            return true;
+        case Qt::Key_Space:
+            return false;
+        default:
+            // Letters and digits would pick the next entry starting with them.
+            return !event.text().isEmpty() && event.text().at(0).isPrint();
+        }
+    }
+};
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
@@ -86,13 +125,16 @@ RegisterControls::RegisterControls(QWidget* picRegisters, const Twips& twips, Mo
     QObject::connect(chkStat, &QPushButton::toggled, &m_context,
                      [this](bool checked) { OnStatClick(checked); });
 
-    cboWOE = new QComboBox(picRegisters);
+    cboWOE = new WoeList(picRegisters);
     cboWOE->setObjectName(QStringLiteral("cboWOE"));
-    cboWOE->setEditable(true);
-    // Typing in the edit field must never add entries: the list is the seven WOE codes.
-    cboWOE->setInsertPolicy(QComboBox::NoInsert);
+    // A wheel turn neither focuses the list nor, through the focus, makes it take the next turn.
+    cboWOE->setFocusPolicy(Qt::StrongFocus);
     cboWOE->setFont(LayoutFont("Arial", 6.75));
-    cboWOE->setEditText(QStringLiteral("WOE="));
+    // "WOE=" shows until the first choice or reading, in the list's own text colour.
+    cboWOE->setPlaceholderText(QStringLiteral("WOE="));
+    QPalette woePalette = cboWOE->palette();
+    woePalette.setColor(QPalette::PlaceholderText, woePalette.color(QPalette::ButtonText));
+    cboWOE->setPalette(woePalette);
     QObject::connect(cboWOE, &QComboBox::activated, &m_context, [this](int index) { OnWoeClick(index); });
 
     const QFont buttonFont = LayoutFont("MS Sans Serif", 8.25);
@@ -147,7 +189,6 @@ void RegisterControls::InitNonGridObjects(const RegisterGrid& g, int gLeftTwips,
     for (std::string_view entry : WoeEntries)
         cboWOE->addItem(Q(entry));
     cboWOE->setCurrentIndex(-1);
-    cboWOE->setEditText(QStringLiteral("WOE="));
 
     const int modeTop = gTopTwips + g.CellTop(ModeWoeRow) + 30;
     chkGPIEN->setGeometry(m_twips.Rect(descriptionLeft + 60, modeTop, ToggleWidthTwips, ToggleHeightTwips));

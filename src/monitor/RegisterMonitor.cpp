@@ -52,8 +52,8 @@ QPixmap DeadCellPicture(const Twips& twips) {
 struct RegisterMonitor::Impl {
     Impl(MonitorServices s, QWidget* formWidget, QWidget* panel, const Twips& layoutTwips)
         : services(std::move(s)), twips(layoutTwips), form(formWidget), picRegisters(panel),
-          timer(services.runtime.CreateTimer()), readings(form, twips),
-          g(new RegisterGrid(panel, twips, LayoutFont("MS Sans Serif", 8.25))), controls(panel, twips, data),
+          readings(form, twips), g(new RegisterGrid(panel, twips, LayoutFont("MS Sans Serif", 8.25))),
+          controls(panel, twips, data),
           cycle({services.runtime, services.link, services.values, services.setStatusText,
                  [this] { return readings.chkScan->isChecked(); }},
                 data, *g, controls, readings) {}
@@ -67,13 +67,11 @@ struct RegisterMonitor::Impl {
     QWidget* form;
     QWidget* picRegisters;
     MonitorData data;
-    std::unique_ptr<Timer> timer;
     MainReadings readings;
     RegisterGrid* g;
     RegisterControls controls;
     PollingCycle cycle;
     QPointer<ClickLabel> scanLabel{readings.lblScan};
-    bool sleepRunning = false;
 };
 
 RegisterMonitor::RegisterMonitor(MonitorServices services, QWidget* form, QWidget* picRegisters,
@@ -86,12 +84,12 @@ RegisterMonitor::RegisterMonitor(MonitorServices services, QWidget* form, QWidge
     impl.g->lower(); // the bit boxes, toggles, list and buttons lie over it
     impl.controls.SetStatLabel(impl.readings.lblStat);
 
-    impl.timer->SetInterval(200);
-    impl.timer->SetOnTick([&impl] { impl.cycle.Tick(); });
+    ChipOwner& owner = impl.services.chipOwner;
+    owner.SetPollingTick([&impl] { impl.cycle.Tick(); });
 
     // The Scan box switches the polling timer, whether the user or the program changes it.
     connect(impl.readings.chkScan, &QCheckBox::toggled, this,
-            [&impl](bool checked) { impl.timer->SetEnabled(checked); });
+            [&owner](bool checked) { owner.PollingTimer().SetEnabled(checked); });
     impl.readings.lblScan->SetOnClick(
         [&impl] { impl.readings.chkScan->setChecked(!impl.readings.chkScan->isChecked()); });
     connect(impl.readings.cmdSleep, &QPushButton::clicked, this, [&impl] { impl.OnSleepClick(); });
@@ -101,6 +99,7 @@ RegisterMonitor::~RegisterMonitor() {
     // The widgets belong to the window and may outlive the page; they must not call into it.
     if (m_impl->scanLabel)
         m_impl->scanLabel->SetOnClick(nullptr);
+    m_impl->services.chipOwner.SetPollingTick(nullptr);
 }
 
 void RegisterMonitor::Impl::InitRegisterGrid() {
@@ -157,12 +156,8 @@ void RegisterMonitor::Impl::InitRegisterGrid() {
 }
 
 void RegisterMonitor::Impl::OnSleepClick() {
-    if (sleepRunning)
-        return;
-    sleepRunning = true;
-    // The sleep sequence talks to the chip itself; started inside a tick's reply wait it would take
-    // the tick's reply for its own, so it waits for the tick to finish.
-    cycle.RunWhenIdle([this] { Sleep(); });
+    // Sleep unticks Scan itself and leaves polling off; the owner only keeps ticks out meanwhile.
+    services.chipOwner.RunCommand([this] { Sleep(); }, ChipOwner::Polling::Untouched);
 }
 
 void RegisterMonitor::Impl::Sleep() {
@@ -173,7 +168,6 @@ void RegisterMonitor::Impl::Sleep() {
     Delay(services.runtime, SleepArmSeconds);
     services.link.WriteByte(ChipAddress::Control, SleepCommand);
     services.dialogs.MessageBox(SleepMessage, SleepTitle, MessageButtons::Ok, MessageIcon::None);
-    sleepRunning = false;
 }
 
 void RegisterMonitor::InitRegisterGrid() {
@@ -195,7 +189,7 @@ void RegisterMonitor::SetScanChecked(bool checked) {
     m_impl->readings.chkScan->setChecked(checked);
 }
 Timer& RegisterMonitor::Timer1() {
-    return *m_impl->timer;
+    return m_impl->services.chipOwner.PollingTimer();
 }
 const MonitorState& RegisterMonitor::State() const {
     return m_impl->data.state;
@@ -213,10 +207,7 @@ std::int32_t RegisterMonitor::CycleCount() const {
     return m_impl->cycle.CycleCount();
 }
 bool RegisterMonitor::TickRunning() const {
-    return m_impl->cycle.TickRunning();
-}
-void RegisterMonitor::RunWhenIdle(std::function<void()> action) {
-    m_impl->cycle.RunWhenIdle(std::move(action));
+    return m_impl->services.chipOwner.TickRunning();
 }
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/ChipOwner.h"
 #include "link/Communication.h"
 #include "link/PollingControl.h"
 #include "link/ProgramValues.h"
@@ -22,6 +23,8 @@ namespace quorvel {
 struct MonitorServices {
     Runtime& runtime;
     Communication& link;
+    // Runs the polling tick on Timer1, and Sleep as a command.
+    ChipOwner& chipOwner;
     Dialogs& dialogs;
     ProgramValues& values;
     std::string applicationTitle;
@@ -32,7 +35,7 @@ struct MonitorServices {
 // The register page and everything that belongs to it: the register grid `g` with the bit boxes,
 // toggles, WOE list and clear buttons laid over it (on picRegisters); the readings on the main
 // window's surface (battery symbol, voltages with their blocker panels, meters, charge direction,
-// temperature); "Sleep" and "Scan"; and Timer1 with the polling cycle.
+// temperature); "Sleep" and "Scan"; and the polling cycle that the chip's owner runs on Timer1.
 class RegisterMonitor final : public QObject, public PollingControl {
 public:
     // `form` is the main window's surface (client area), `picRegisters` the register page panel.
@@ -62,10 +65,6 @@ public:
     std::int32_t CycleCount() const;
     // True while a polling tick runs (it may be waiting for a reply, with events processed).
     bool TickRunning() const;
-    // Runs `action` now, or right after the running tick has finished, so that chip traffic of its
-    // own never interleaves with the tick's (a command clicked during a tick's reply wait would
-    // otherwise take the tick's reply for its own). The action stops the polling timer itself.
-    void RunWhenIdle(std::function<void()> action);
 
 private:
     struct Impl;

@@ -57,17 +57,16 @@ VoltageReading ConvertVoltage(int bath, int batl, int trim, std::int16_t offsetS
 }
 
 std::int16_t ReadVoltage(Communication& link, float& rawVoltage, std::int16_t& offsetVoltage,
-                         float& correctedVoltage, std::string& registerText, float& gainCorrection,
-                         bool* allInSync) {
+                         float& correctedVoltage, std::string& registerText, float& gainCorrection) {
     int bath = 0;
     int batl = 0;
     int trim = 0;
-    const std::int16_t bathResult = link.ReadByte(0x72, bath);
-    const std::int16_t batlResult = link.ReadByte(0x71, batl);
-    const std::int16_t result = link.ReadByte(ChipAddress::GainTrim, trim);
-    if (allInSync)
-        *allInSync = bathResult == ResultCode::InSync && batlResult == ResultCode::InSync &&
-                     result == ResultCode::InSync;
+    const std::int16_t results[] = {link.ReadByte(0x72, bath), link.ReadByte(0x71, batl),
+                                    link.ReadByte(ChipAddress::GainTrim, trim)};
+    std::int16_t result = ResultCode::InSync;
+    for (const std::int16_t code : results)
+        if (result == ResultCode::InSync)
+            result = code;
     const VoltageReading reading = ConvertVoltage(bath, batl, trim, offsetVoltage);
     rawVoltage = reading.rawVoltage;
     offsetVoltage = reading.offsetVoltage;

@@ -25,10 +25,9 @@ struct VoltageReading {
 VoltageReading ConvertVoltage(int bath, int batl, int trim, std::int16_t offsetStart = 0);
 
 // Reads BATH (0x72), BATL (0x71) and the gain trim (0x79) in that order and converts them; a read
-// that gets no answer counts as 0. Returns the result code of the last read (the trim) only;
-// `allInSync`, when given, tells whether all three reads were answered in sync.
+// that fails counts as 0. The result is that of the first read that failed (InSync when none did):
+// figures converted from a failed read are no reading.
 std::int16_t ReadVoltage(Communication& link, float& rawVoltage, std::int16_t& offsetVoltage,
-                         float& correctedVoltage, std::string& registerText, float& gainCorrection,
-                         bool* allInSync = nullptr);
+                         float& correctedVoltage, std::string& registerText, float& gainCorrection);
 
 } // namespace quorvel

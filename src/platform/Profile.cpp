@@ -8,6 +8,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvel::profile {
@@ -313,6 +314,127 @@ std::string SetKey(std::string_view text, std::string_view section, std::string_
     return result;
 }
 
+// ASCII letters folded, for looking names up in a map the way SameName compares them.
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = FoldAscii(c);
+    return folded;
+}
+
+// Whether SetKeys may apply the entry: one whose names and value cannot change how the lines
+// around it are read (no line break, no ']' in a section name, no '=' in a key name, ...).
+bool IsPlainEntry(const Entry& entry) {
+    return IsSafeSectionName(TrimSpaces(entry.section)) && IsSafeKeyName(TrimSpaces(entry.key)) &&
+           IsSafeValue(entry.value);
+}
+
+// Sets many plain keys in one walk over the text and one copy of it, with exactly the result of
+// SetKey applied to each entry in turn (which copies the whole text once per entry). The first
+// section of each name is found once; a key found there is replaced in place, later entries for
+// the same key replacing it again; a new key goes after the section's last key, and later new
+// keys after it; a new section goes at the end, in the order the entries named it.
+std::string SetKeys(std::string_view text, const std::vector<Entry>& entries) {
+    struct Added {
+        std::string key;
+        std::string value;
+    };
+    struct Section {
+        std::string name; // as first spelt, for a new section
+        bool inText = false;
+        std::size_t insertAfterLine = 0;                   // index of its last key line, or of its header
+        std::unordered_map<std::string, std::size_t> keys; // folded name -> line of the first such key
+        std::vector<Added> added;
+        std::unordered_map<std::string, std::size_t> addedKeys; // folded name -> index in added
+    };
+    std::unordered_map<std::string, Section> sections;
+    for (const Entry& entry : entries)
+        sections.try_emplace(Folded(TrimSpaces(entry.section)));
+
+    // One walk: the lines, and for every section an entry names, its first header, its keys and
+    // where new keys would go.
+    std::vector<Line> lines;
+    {
+        LineReader reader(text);
+        Line line;
+        Section* current = nullptr;
+        while (reader.Next(line)) {
+            const std::size_t index = lines.size();
+            lines.push_back(line);
+            if (line.kind == LineKind::Section) {
+                current = nullptr;
+                auto found = sections.find(Folded(line.name));
+                if (found != sections.end() && !found->second.inText) {
+                    current = &found->second;
+                    current->inText = true;
+                    current->insertAfterLine = index;
+                }
+            } else if (current != nullptr && line.kind == LineKind::Key) {
+                current->keys.try_emplace(Folded(line.name), index);
+                current->insertAfterLine = index;
+            }
+        }
+    }
+
+    std::unordered_map<std::size_t, std::string_view> replaced; // line index -> new value
+    std::vector<Section*> newSections;
+    std::size_t addedBytes = 0;
+    for (const Entry& entry : entries) {
+        const std::string_view sectionName = TrimSpaces(entry.section);
+        const std::string_view key = TrimSpaces(entry.key);
+        Section& section = sections[Folded(sectionName)];
+        if (!section.inText && section.added.empty()) {
+            section.name = std::string(sectionName);
+            newSections.push_back(&section);
+        }
+        const std::string foldedKey = Folded(key);
+        if (auto line = section.keys.find(foldedKey); line != section.keys.end()) {
+            replaced[line->second] = entry.value;
+        } else if (auto added = section.addedKeys.find(foldedKey); added != section.addedKeys.end()) {
+            section.added[added->second].value = entry.value;
+        } else {
+            section.addedKeys.emplace(foldedKey, section.added.size());
+            section.added.push_back({std::string(key), entry.value});
+        }
+        addedBytes += sectionName.size() + key.size() + entry.value.size() + 8;
+    }
+
+    std::unordered_map<std::size_t, const Section*> insertions; // line index -> section adding keys there
+    for (const auto& [name, section] : sections)
+        if (section.inText && !section.added.empty())
+            insertions.emplace(section.insertAfterLine, &section);
+
+    std::string result;
+    result.reserve(text.size() + addedBytes);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const Line& line = lines[index];
+        const auto value = replaced.find(index);
+        if (value != replaced.end())
+            result.append(text.substr(line.begin, line.valueBegin - line.begin))
+                .append(value->second)
+                .append(LineBreak);
+        else
+            result.append(text.substr(line.begin, line.end - line.begin));
+        const auto insertion = insertions.find(index);
+        if (insertion == insertions.end())
+            continue;
+        // Only the last line can lack a break; the first key put after it supplies one.
+        if (value == replaced.end() && !line.HasBreak())
+            result.append(LineBreak);
+        for (const Added& added : insertion->second->added)
+            result.append(KeyLine(added.key, added.value));
+    }
+    // No blank line goes before a new section; a last line without a break gets one first.
+    if (!newSections.empty() && !result.empty() && !EndsWithBreak(result))
+        result.append(LineBreak);
+    for (const Section* section : newSections) {
+        result.append("[").append(section->name).append("]").append(LineBreak);
+        for (const Added& added : section->added)
+            result.append(KeyLine(added.key, added.value));
+    }
+    return result;
+}
+
 // Deletes the line of the first key of that name in the first section of that name.
 std::string DeleteKey(std::string_view text, std::string_view section, std::string_view key) {
     LineReader reader(text);
@@ -555,8 +677,7 @@ Result Rewrite(const std::string& fileName, const std::function<std::string(cons
 
 } // namespace
 
-Result WriteString(const char* section, const char* key, const char* value,
-                        const std::string& fileName) {
+Result WriteString(const char* section, const char* key, const char* value, const std::string& fileName) {
     if (fileName.empty())
         return Failure(EACCES);
     if (section == nullptr) {
@@ -582,6 +703,10 @@ Result WriteStrings(const std::vector<Entry>& entries, const std::string& fileNa
     if (entries.empty())
         return {};
     return Rewrite(fileName, [&](const std::string& content) {
+        if (std::all_of(entries.begin(), entries.end(), IsPlainEntry))
+            return SetKeys(content, entries);
+        // An entry that adds lines or sections of its own changes how the following entries find
+        // theirs; only applying them one at a time gets that right.
         std::string text = content;
         for (const Entry& entry : entries)
             text = SetKey(text, TrimSpaces(entry.section), TrimSpaces(entry.key), entry.value);

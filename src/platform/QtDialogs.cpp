@@ -1,11 +1,47 @@
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
 
 namespace quorvel {
+
+namespace {
+
+// Qt's dialog takes any name in any mode that allows new names. With the request's "path must
+// exist" flag, a name whose folder does not exist is refused in the dialog itself: the user is
+// told and chooses again, as the flag asks, rather than the command failing afterwards.
+class FolderCheckedFileDialog final : public QFileDialog {
+public:
+    FolderCheckedFileDialog(QWidget* parent, const QString& title, bool folderMustExist)
+        : QFileDialog(parent, title), m_folderMustExist(folderMustExist) {}
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (m_folderMustExist && !chosen.isEmpty()) {
+            const QFileInfo name(chosen.first());
+            // A folder name is Qt's own business: the dialog opens it.
+            if (!name.isDir() && !QFileInfo(name.absolutePath()).isDir()) {
+                QMessageBox::warning(this, windowTitle(), FolderMissingText(name.absolutePath()));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    static QString FolderMissingText(const QString& folder) {
+        return QStringLiteral("%1\nThe folder does not exist. Check the name and try again.")
+            .arg(QDir::toNativeSeparators(folder));
+    }
+
+    bool m_folderMustExist;
+};
+
+} // namespace
 
 QString ToQtFilter(const std::string& classicFilter) {
     const QStringList parts = QString::fromStdString(classicFilter).split(u'|');
@@ -45,7 +81,7 @@ MessageResult QtDialogs::MessageBox(const std::string& text, const std::string& 
 }
 
 std::optional<std::string> QtDialogs::FileDialog(const FileDialogRequest& request) {
-    QFileDialog dialog(m_parent, QString::fromStdString(request.title));
+    FolderCheckedFileDialog dialog(m_parent, QString::fromStdString(request.title), request.pathMustExist);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The commands ask their own overwrite question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -155,6 +155,12 @@ std::vector<std::uint8_t> QtSerialPort::Input() {
     return {data.begin(), data.end()};
 }
 
+void QtSerialPort::DiscardInput() {
+    // Bytes the event loop has not fetched yet still sit in the driver; they go as well.
+    if (m_port.isOpen())
+        m_port.clear(QSerialPort::Input);
+}
+
 void QtSerialPort::Raise(int event) {
     m_commEvent = event;
     Notify();

@@ -33,6 +33,7 @@ public:
     void SetSThreshold(int bytes) override { m_sThreshold = bytes; }
     Result Output(const std::vector<std::uint8_t>& bytes) override;
     std::vector<std::uint8_t> Input() override;
+    void DiscardInput() override;
     int CommEvent() const override { return m_commEvent; }
     PortDevice Device(int portNumber) const override;
     bool DevicePresent(int portNumber) const override;

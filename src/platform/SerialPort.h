@@ -59,6 +59,8 @@ public:
     virtual Result Output(const std::vector<std::uint8_t>& bytes) = 0;
     // Everything waiting in the receive buffer; empties it.
     virtual std::vector<std::uint8_t> Input() = 0;
+    // Throws away whatever arrived and was not taken yet, down to what the driver holds.
+    virtual void DiscardInput() { Input(); }
     // Kind of the notification being delivered (CommEvents).
     virtual int CommEvent() const = 0;
 

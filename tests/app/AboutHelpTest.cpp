@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace quorvel::test {
@@ -32,7 +33,7 @@ TEST_F(AboutBoxTest, TextsComeFromTheVersionInformationAndTheExecutableDate) {
     EXPECT_EQ(Text("RevisionLabel"), "Version 1.6.0");
     EXPECT_EQ(Text("UpdateDate"), "Last Updated 03/07/2024");
     EXPECT_EQ(Text("badpathlabel"), "");
-    EXPECT_EQ(Text("lblLegal"), version::LegalNotice);
+    EXPECT_EQ(Text("lblLegal").replace(u'\n', u' '), version::LegalNotice);
     EXPECT_EQ(Text("comments"), version::Comments);
 
     // Computed once: a later showing keeps the first texts.
@@ -61,6 +62,23 @@ TEST_F(AboutBoxTest, FixedSizeWhiteWindowWithTheDesignedPlaces) {
     };
     for (const auto& [name, rect] : places)
         EXPECT_EQ(about->findChild<QWidget*>(QString::fromLatin1(name))->geometry(), rect) << name;
+}
+
+// A notice too long for one line breaks between its sentences, each line fitting the label, so
+// that no sentence is torn ("All rights / reserved.").
+TEST_F(AboutBoxTest, TheLegalNoticeBreaksOnlyBetweenSentences) {
+    Start();
+    const auto* legal = about->findChild<QLabel*>(QStringLiteral("lblLegal"));
+    const QFontMetrics metrics(legal->font());
+    const QStringList lines = legal->text().split(u'\n');
+    ASSERT_GT(metrics.horizontalAdvance(QString::fromUtf8(version::LegalNotice)),
+              legal->contentsRect().width())
+        << "the notice fits one line: this case tests nothing";
+    for (const QString& line : lines) {
+        EXPECT_LE(metrics.horizontalAdvance(line), legal->contentsRect().width()) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(u'.')) << line.toStdString();
+    }
+    EXPECT_LE(metrics.lineSpacing() * lines.size(), legal->contentsRect().height());
 }
 
 TEST(HelpPathTest, HelpFileAndExecutableSitInTheProgramFolder) {

@@ -1,9 +1,11 @@
 #include "AppFixture.h"
 #include "app/Settings.h"
+#include "app/StatusBar.h"
 #include "platform/QtSerialPort.h"
 
 #include <QAction>
 #include <QLabel>
+#include <cstdio>
 #include <random>
 
 namespace quorvel::test {
@@ -42,6 +44,40 @@ TEST_F(StartupTest, WakesTheBoardReadsTheRomIdAndOnlyThenStartsPolling) {
     EXPECT_TRUE(Action("mnuOptionsUseComm2")->isEnabled());
     EXPECT_EQ(form->Values().IniFileName, Ini());
     EXPECT_NE(ReadFile(Ini()).find("Comm Port=1\r\n"), std::string::npos);
+}
+
+TEST_F(StartupTest, FastLinkFromTheSettingsFileSpeedsUpTheStartFramesAndIsShown) {
+    struct Case {
+        const char* what;
+        std::string file;
+        double frameGapSeconds; // between the frames of the start: the board answers after 0.01 s
+        bool shown;
+    };
+    const Case cases[] = {
+        {"no key", "", 0.07, false},
+        {"True", "[System]\r\nFast Link=True\r\n", 0.01, true},
+        {"lower case", "[System]\r\nFast Link=true\r\n", 0.07, false},
+    };
+    for (const Case& c : cases) {
+        form.reset();
+        about.reset();
+        port.ClearFrames();
+        if (port.PortOpen())
+            port.SetPortOpen(false);
+        std::remove(Ini().c_str());
+        if (!c.file.empty())
+            WriteFile(Ini(), c.file);
+        Start();
+        const auto& frames = port.Frames();
+        ASSERT_EQ(frames.size(), 10u) << c.what;
+        for (std::size_t i = 1; i < frames.size(); ++i)
+            EXPECT_NEAR(frames[i].atSeconds - frames[i - 1].atSeconds, c.frameGapSeconds, 1e-6)
+                << c.what << i;
+        EXPECT_EQ(Action("mnuOptionsFastLink")->isChecked(), c.shown) << c.what;
+        EXPECT_EQ(form->Status().FastLinkPanel() != nullptr, c.shown) << c.what;
+        // The file gains nothing for the fast link at start-up.
+        EXPECT_EQ(ReadFile(Ini()).find("Fast Link"), c.file.find("Fast Link")) << c.what;
+    }
 }
 
 TEST_F(StartupTest, OtherPortNumbersDisableUseComm2) {

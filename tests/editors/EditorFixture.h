@@ -4,10 +4,10 @@
 #include "editors/RamEditor.h"
 #include "link/Communication.h"
 #include "link/FrmComm.h"
-#include "link/PollingControl.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/ScriptedPort.h"
 #include "platform/VirtualRuntime.h"
+#include "support/FakePolling.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -21,29 +21,6 @@
 #include <vector>
 
 namespace quorvel::test {
-
-// "Scan" and Timer1 without the register page: ticking the box switches the timer, as its click
-// handler does, and every change of the box is recorded.
-class FakePolling final : public PollingControl {
-public:
-    explicit FakePolling(Runtime& runtime) : m_timer(runtime.CreateTimer()) {
-        m_timer->SetInterval(200);
-        m_timer->SetEnabled(true);
-    }
-    bool ScanChecked() const override { return checked; }
-    void SetScanChecked(bool value) override {
-        checked = value;
-        scanChanges.push_back(value);
-        m_timer->SetEnabled(value);
-    }
-    Timer& Timer1() override { return *m_timer; }
-
-    bool checked = true;
-    std::vector<bool> scanChanges;
-
-private:
-    std::unique_ptr<Timer> m_timer;
-};
 
 // One frame as the board saw it. Reads carry the last written value in their value byte, which
 // means nothing to the chip, so reads are compared by address only.
@@ -145,7 +122,7 @@ protected:
     ScriptedDialogs dialogs;
     FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
     ProgramValues values;
-    FakePolling polling{runtime};
+    FakePolling polling{runtime, dialogs, values};
     Communication link{comm, runtime, values, polling};
     std::vector<std::uint8_t> memory;
     std::vector<SentFrame> sent;
@@ -154,7 +131,7 @@ protected:
 
     QWidget picFlash;
     QWidget picRam;
-    EditorServices services{runtime, link, dialogs, polling, "Quorvel Monitor"};
+    EditorServices services{runtime, link, dialogs, polling.owner, polling, "Quorvel Monitor"};
     FlashEditor flash{services, &picFlash, Twips(96.0)};
     RamEditor ram{services, &picRam, Twips(96.0)};
 };

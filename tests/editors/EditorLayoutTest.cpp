@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "support/TextRoom.h"
 
 #include <QLabel>
 
@@ -56,6 +57,25 @@ TEST_F(EditorLayoutTest, ControlsSitAtTheirPlacesWithTheirCaptions) {
     }
     EXPECT_FALSE(FlashEditorBox()->isVisible());
     EXPECT_FALSE(RamEditorBox()->isVisible());
+}
+
+// Every caption and label of both pages fits where it is drawn.
+TEST_F(EditorLayoutTest, NoTextIsCutOff) {
+    for (const QWidget* panel : {static_cast<QWidget*>(&picFlash), static_cast<QWidget*>(&picRam)}) {
+        for (const QPushButton* button : panel->findChildren<QPushButton*>()) {
+            const TextRoom room = CaptionRoom(*button, button->font());
+            EXPECT_LE(room.needed, room.available) << button->objectName().toStdString();
+        }
+        for (const QLabel* label : panel->findChildren<QLabel*>()) {
+            const QRect box = label->contentsRect();
+            const QRect needed =
+                QFontMetrics(label->font())
+                    .boundingRect(box, static_cast<int>(label->alignment()) | Qt::TextWordWrap,
+                                  label->text());
+            EXPECT_LE(needed.width(), box.width()) << label->objectName().toStdString();
+            EXPECT_LE(needed.height(), box.height()) << label->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(EditorLayoutTest, GridsAreBuiltWithLabelsHeadersAndLegend) {

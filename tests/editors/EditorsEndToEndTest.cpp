@@ -34,10 +34,10 @@ protected:
         return panel.findChild<T*>(QString::fromLatin1(name));
     }
 
-    FakePolling polling{runtime};
+    FakePolling polling{runtime, dialogs, values};
     QWidget picFlash;
     QWidget picRam;
-    EditorServices services{runtime, link, dialogs, polling, "Quorvel Monitor"};
+    EditorServices services{runtime, link, dialogs, polling.owner, polling, "Quorvel Monitor"};
     FlashEditor flash{services, &picFlash, Twips(96.0)};
     RamEditor ram{services, &picRam, Twips(96.0)};
 };

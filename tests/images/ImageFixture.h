@@ -69,7 +69,7 @@ protected:
 
     QTemporaryDir folder;
     std::vector<bool> busyCalls;
-    ImageFileCommands images{dialogs, polling,           flash,
+    ImageFileCommands images{dialogs, polling.owner,     flash,
                              ram,     "Quorvel Monitor", [this](bool busy) { busyCalls.push_back(busy); }};
 };
 

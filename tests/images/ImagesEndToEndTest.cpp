@@ -23,13 +23,13 @@ protected:
         return panel.findChild<QPushButton*>(QString::fromLatin1(name));
     }
 
-    FakePolling polling{runtime};
+    FakePolling polling{runtime, dialogs, values};
     QWidget picFlash;
     QWidget picRam;
-    EditorServices services{runtime, link, dialogs, polling, "Quorvel Monitor"};
+    EditorServices services{runtime, link, dialogs, polling.owner, polling, "Quorvel Monitor"};
     FlashEditor flash{services, &picFlash, Twips(96.0)};
     RamEditor ram{services, &picRam, Twips(96.0)};
-    ImageFileCommands images{dialogs, polling, flash, ram, "Quorvel Monitor", nullptr};
+    ImageFileCommands images{dialogs, polling.owner, flash, ram, "Quorvel Monitor", nullptr};
     QTemporaryDir folder;
 };
 

@@ -65,10 +65,7 @@ TEST_F(CommunicationTest, ReplyDecidesResultCodeAndValue) {
     };
     const Case cases[] = {
         {"value is the fourth byte", {{0.01, {0xAA, 0x11, 0x22, 0x5C, 0x33}}}, ResultCode::InSync, 0x5C},
-        {"bad sync still delivers byte 4",
-         {{0.01, {0x00, 0x11, 0x22, 0x5C, 0x33}}},
-         ResultCode::SyncLost,
-         0x5C},
+        {"bad sync delivers no value", {{0.01, {0x00, 0x11, 0x22, 0x5C, 0x33}}}, ResultCode::SyncLost, -1},
         {"no reply leaves the value", {}, ResultCode::NoReply, -1},
         {"reply after the wait is too late",
          {{0.08, {0xAA, 0x50, 0x20, 0x11, 0x00}}},
@@ -78,10 +75,11 @@ TEST_F(CommunicationTest, ReplyDecidesResultCodeAndValue) {
          {{0.01, {0xAA, 0x50}}, {0.05, {0x20, 0x6B, 0x00}}},
          ResultCode::InSync,
          0x6B},
-        {"noise before the reply",
-         {{0.01, {0x13, 0xAA, 0x50, 0x20, 0x44, 0x00}}},
+        {"noise before the reply", {{0.01, {0x13, 0xAA, 0x50, 0x20, 0x44, 0x00}}}, ResultCode::SyncLost, -1},
+        {"a late reply run into this one",
+         {{0.01, {0xAA, 0x50, 0x1F, 0x77, 0x00, 0xAA, 0x50, 0x20, 0x44, 0x00}}},
          ResultCode::SyncLost,
-         0x20},
+         -1},
     };
     for (const Case& c : cases) {
         port.SetResponder([&c](const Bytes&) { return c.reply; });
@@ -99,6 +97,31 @@ TEST_F(CommunicationTest, LateReplyIsTakenByTheNextExchange) {
     EXPECT_EQ(link.ReadByte(0x20, value), ResultCode::NoReply);
     EXPECT_EQ(link.ReadByte(0x21, value), ResultCode::InSync);
     EXPECT_EQ(value, 0x42);
+}
+
+// Bytes that wait on the line when a frame goes out were sent before it: the tail of a reply that
+// was too short to be noticed, or noise. The frame's own reply must not be read behind them.
+TEST_F(CommunicationTest, BytesWaitingBeforeTheFrameAreNotItsReply) {
+    std::vector<std::uint8_t> memory(256);
+    memory[0x21] = 0x42;
+    port.SetResponder(ScriptedPort::Board(memory));
+    struct Case {
+        const char* what;
+        Bytes waiting;
+    };
+    const Case cases[] = {
+        {"one noise byte", {0x13}},
+        {"the start of a reply", {0xAA, 0x50, 0x20}},
+        {"a reply short of its last byte", {0xAA, 0x50, 0x20, 0x99}},
+    };
+    for (const Case& c : cases) {
+        // Fewer bytes than a reply raise no receive notification: they wait in the port.
+        port.DeliverAt(runtime.NowSeconds(), c.waiting);
+        runtime.Advance(0.01);
+        int value = -1;
+        EXPECT_EQ(link.ReadByte(0x21, value), ResultCode::InSync) << c.what;
+        EXPECT_EQ(value, 0x42) << c.what;
+    }
 }
 
 TEST_F(CommunicationTest, ShortReplyListGivesSyncLostAndKeepsTheValue) {
@@ -166,7 +189,7 @@ public:
     }
 };
 
-TEST_F(CommunicationTest, ReadWordReReadsLowByteWhenHighByteChanged) {
+TEST_F(CommunicationTest, ReadWordReReadsLowByteWhenHighByteChangedAndFailsWithAnyRead) {
     struct Case {
         const char* what;
         std::map<int, std::vector<int>> answers;
@@ -184,10 +207,19 @@ TEST_F(CommunicationTest, ReadWordReReadsLowByteWhenHighByteChanged) {
          0x01,
          0x1301},
         {"nothing answers", {}, {0x6E, 0x6D, 0x6E}, ResultCode::NoReply, 0, 0, 0},
+        // Any failed read fails the pair, also when the reads after it were answered.
+        {"first high lost",
+         {{0x6E, {-1, 0x12}}, {0x6D, {0x34, 0x35}}},
+         {0x6E, 0x6D, 0x6E, 0x6D},
+         98,
+         0x12,
+         0x35,
+         0x1235},
+        {"low lost", {{0x6E, {0x04, 0x04}}, {0x6D, {-1}}}, {0x6E, 0x6D, 0x6E}, 98, 0x04, 0, 0x400},
         {"second high lost differs from the first",
          {{0x6E, {0x12, -1}}, {0x6D, {0x34, 0x35}}},
          {0x6E, 0x6D, 0x6E, 0x6D},
-         ResultCode::InSync,
+         ResultCode::NoReply,
          0,
          0x35,
          0x35},
@@ -241,7 +273,7 @@ TEST_F(CommunicationTest, ReadByteRangeRepeatsThePreviousByteForAFailedRead) {
     board.answers = {{0x00, {0x11}}, {0x01, {-1}}, {0x02, {0x33}}};
     port.SetResponder(board.Responder());
     std::string text;
-    EXPECT_EQ(link.ReadByteRange(0x00, 3, text), ResultCode::InSync);
+    EXPECT_EQ(link.ReadByteRange(0x00, 3, text), ResultCode::NoReply); // one failed read fails the range
     EXPECT_EQ(text, "11\t11\t33\t");
 
     board.answers = {};

@@ -35,11 +35,12 @@ TEST(DataLogEndToEndTest, LoggedReadingsFollowTheSimulatedChip) {
     link.SendCommandR();
     const std::string romId = link.ReadIDRom();
 
+    ChipOwner owner(runtime, dialogs, values, board.scan);
     QWidget form;
     QWidget picRegisters(&form);
     RegisterMonitor monitor(
-        MonitorServices{runtime, link, dialogs, values, "Quorvel Monitor", [](const std::string&) {}}, &form,
-        &picRegisters, Twips(96.0));
+        MonitorServices{runtime, link, owner, dialogs, values, "Quorvel Monitor", [](const std::string&) {}},
+        &form, &picRegisters, Twips(96.0));
     board.scan.target = &monitor;
     monitor.InitRegisterGrid();
     monitor.SetScanChecked(true);
@@ -51,7 +52,7 @@ TEST(DataLogEndToEndTest, LoggedReadingsFollowTheSimulatedChip) {
                             dialogs,
                             values,
                             monitor.State(),
-                            monitor,
+                            owner,
                             "Quorvel Monitor",
                             [&] { return romId; },
                             [&](const std::string& c) { caption = c; },

@@ -4,6 +4,7 @@
 #include "logging/PosixLogFileWriter.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/VirtualRuntime.h"
+#include "support/FakePolling.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -15,22 +16,6 @@
 #include <sstream>
 
 namespace quorvel::test {
-
-// The Scan box and Timer1 without the register page.
-class FakePolling final : public PollingControl {
-public:
-    explicit FakePolling(Runtime& runtime) : m_timer(runtime.CreateTimer()) { m_timer->SetInterval(200); }
-    bool ScanChecked() const override { return m_scan; }
-    void SetScanChecked(bool checked) override {
-        m_scan = checked;
-        m_timer->SetEnabled(checked);
-    }
-    Timer& Timer1() override { return *m_timer; }
-
-private:
-    std::unique_ptr<Timer> m_timer;
-    bool m_scan = false;
-};
 
 // A log file that fails on chosen calls, over a real file so that what did get written can be checked.
 class FailingWriter final : public LogFileWriter {
@@ -70,6 +55,17 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 inline const std::string AllNine =
     "DCR     \tCCR     \tSCR     \tDTC     \tCTC     \tMODE/WOE\tCLR     \tTEMP    \tBAT     \t";
 inline const std::string RomId = "01 23 45 67 89 AB CD EF ";
+
+// The first lines of a log started at `dateTime` logging the registers of `list`.
+inline std::string Header(const std::string& dateTime, const std::string& list) {
+    return "Quorvel Monitor Version: 1.6.0\tVeridane Quorvel Battery Monitor\r\n" + dateTime + "\t\r\n" +
+           "ROM ID: 01 23 45 67 89 AB CD EF \r\n" + "\r\n" + "Sample  \tStamp      \tElapsed(s) \t" + list +
+           "\r\n\r\n";
+}
+
+// A sample line's values for the fixture's readings, all nine registers logged.
+inline const std::string AllNineValues =
+    "1234    \t567     \t89      \t4096    \t8192    \t142     \t0       \t298.25  \t9D 40   ";
 
 // The data log on the virtual clock with scripted dialogs, a fixed wall clock and the en_US locale,
 // logging into a temporary folder.
@@ -116,7 +112,7 @@ protected:
                              dialogs,
                              values,
                              state,
-                             polling,
+                             polling.owner,
                              "Quorvel Monitor",
                              [] { return RomId; },
                              [this](const std::string& c) { windowCaption = c; },
@@ -135,7 +131,7 @@ protected:
     ScriptedDialogs dialogs;
     ProgramValues values;
     MonitorState state;
-    FakePolling polling{runtime};
+    FakePolling polling{runtime, dialogs, values, false};
     QDateTime wallClock = At(15, 4, 5);
     std::string windowCaption = "Quorvel Monitor";
     std::string menuCaption = "Start Data &Log";

@@ -18,7 +18,7 @@ protected:
     MonitorEndToEnd() : SimBoardLink(0.03f, {"--speed", "60"}) {
         picRegisters = new QWidget(&form);
         monitor = std::make_unique<RegisterMonitor>(
-            MonitorServices{runtime, link, dialogs, values, "Quorvel Monitor",
+            MonitorServices{runtime, link, owner, dialogs, values, "Quorvel Monitor",
                             [this](const std::string& text) { lastStatus = text; }},
             &form, picRegisters, twips);
         scan.target = monitor.get();
@@ -37,7 +37,7 @@ protected:
     }
     // Stops the polling between ticks, with Scan still ticked so that the register block can be read.
     void Pause() {
-        monitor->PausePolling();
+        owner.PausePolling();
         RunUntil([&] { return !monitor->TickRunning(); });
     }
     int ReadChip(int address) {
@@ -57,6 +57,7 @@ protected:
     const RegisterGrid& grid() const { return *form.findChild<RegisterGrid*>("g"); }
 
     Twips twips{96.0};
+    ChipOwner owner{runtime, dialogs, values, scan};
     QWidget form;
     QWidget* picRegisters = nullptr;
     std::unique_ptr<RegisterMonitor> monitor;
@@ -93,7 +94,7 @@ TEST_F(MonitorEndToEnd, TheGridShowsWhatTheSimulatedChipHoldsAndClrClearsItsCoun
     EXPECT_EQ(form.findChild<QLabel*>("lblextra2")->text().toStdString(), "Charging");
 
     // "Clr" on the CCR row: the tick writes the clear and re-reads the pair.
-    monitor->ResumePolling();
+    owner.ResumePolling();
     auto* clear = form.findChild<QPushButton*>("cmdClr1");
     clear->click();
     EXPECT_FALSE(clear->isEnabled());

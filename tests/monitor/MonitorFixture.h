@@ -38,7 +38,7 @@ protected:
         picRegisters->setObjectName("picRegisters");
         picRegisters->setGeometry(twips.Rect(1670, 2475, 10215, 5535));
         monitor = std::make_unique<RegisterMonitor>(
-            MonitorServices{runtime, link, dialogs, values, "Quorvel Monitor",
+            MonitorServices{runtime, link, owner, dialogs, values, "Quorvel Monitor",
                             [this](const std::string& text) { statusTexts.push_back(text); }},
             &form, picRegisters, twips);
         scan.target = monitor.get();
@@ -116,6 +116,7 @@ protected:
     ProgramValues values;
     ScanProxy scan;
     Communication link{comm, runtime, values, scan};
+    ChipOwner owner{runtime, dialogs, values, scan};
     std::vector<std::uint8_t> memory;
     std::vector<std::string> statusTexts;
     QWidget form;

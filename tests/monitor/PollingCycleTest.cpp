@@ -6,9 +6,14 @@
 #include "monitor/RegisterTable.h"
 #include "monitor/SimpleWidgets.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QWheelEvent>
 
 namespace quorvel::test {
 namespace {
@@ -206,6 +211,75 @@ TEST_F(PollingCycleTest, TheVoltageStepLeavesAQueuedWriteForTheNextTickWhichThen
     EXPECT_EQ(monitor->PollStep(), 4);
     RunSteps(1);
     EXPECT_EQ(ReadAddresses(before + 5), std::vector<int>{0x64});
+}
+
+TEST_F(PollingCycleTest, TheWoeListWritesOnlyAChoiceMadeInItsOpenList) {
+    FillChip(); // MODE/WOE 0x8E: the list shows "woe=0.502", its first entry
+    form.show();
+    StartScan();
+    RunCycles(1);
+    auto* list = Find<QComboBox>("cboWOE");
+    ASSERT_EQ(list->currentIndex(), 0);
+
+    auto wheel = [list](int notches) {
+        return [list, notches] {
+            const QPointF inside(5, 5);
+            QWheelEvent event(inside, list->mapToGlobal(inside), QPoint(), QPoint(0, 120 * notches),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(list, &event);
+        };
+    };
+    auto key = [list](Qt::Key key, const QString& text = QString()) {
+        return [list, key, text] {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(list, &event);
+        };
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> strays{
+        {"wheel down", wheel(-1)},
+        {"wheel up after down", wheel(1)},
+        {"down arrow", key(Qt::Key_Down)},
+        {"end", key(Qt::Key_End)},
+        {"page down", key(Qt::Key_PageDown)},
+        {"typed w", key(Qt::Key_W, "w")},
+        {"typed 1", key(Qt::Key_1, "1")},
+    };
+    const std::size_t before = port.Frames().size();
+    for (const auto& [what, act] : strays) {
+        SCOPED_TRACE(what);
+        act();
+        EXPECT_EQ(list->currentIndex(), 0);
+        EXPECT_FALSE(monitor->Pending().WriteRequested);
+    }
+    RunCycles(1);
+    EXPECT_EQ(ReadAddresses(before).size(), SentFrames(before).size()) << "a write left for the chip";
+
+    // A click on "woe=1.172" in the open list.
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    ASSERT_TRUE(view->isVisible());
+    const QPoint entry = view->visualRect(list->model()->index(4, 0)).center();
+    for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, entry, view->viewport()->mapToGlobal(entry), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+    EXPECT_FALSE(view->isVisible());
+    std::size_t chosen = port.Frames().size();
+    RunUntil([&] { return !monitor->Pending().WriteRequested && !monitor->TickRunning(); });
+    EXPECT_EQ(SentFrames(chosen).back(), (Sent{'Q', 0x64, 0x86}));
+
+    // Down and Enter in the open list: the entry after the one the chip now holds.
+    RunCycles(1);
+    ASSERT_EQ(list->currentIndex(), 4);
+    list->showPopup();
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Return}) {
+        QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    }
+    chosen = port.Frames().size();
+    RunUntil([&] { return !monitor->Pending().WriteRequested && !monitor->TickRunning(); });
+    EXPECT_EQ(SentFrames(chosen).back(), (Sent{'Q', 0x64, 0x84}));
 }
 
 TEST_F(PollingCycleTest, AClearClickedWhileScanIsOffWaitsForTheNextTick) {
@@ -423,6 +497,90 @@ TEST_F(PollingCycleTest, ALostSyncByteIsReportedAndTheRowKeepsItsTexts) {
     EXPECT_EQ(Grid().CellBackColor(16, GridCol::Hex), Yellow);
     RunCycles(1);
     EXPECT_EQ(Cell(3, GridCol::TotalDec), "DCR=300");
+}
+
+// One read of the DCR pair goes wrong in the way the line can spoil it. The pair is read while the
+// counter carries (0x01FF -> 0x0201), so it takes four reads: high, low, high, low again.
+constexpr int DcrRowHigh = 3;
+constexpr int DcrRowLow = 4;
+
+struct SpoiledRead {
+    const char* how;
+    // The bytes that arrive instead of the reply to `frame`, whose right value is `value`.
+    std::function<ScriptedPort::Bytes(const ScriptedPort::Bytes& frame, std::uint8_t value)> bytes;
+    const char* status;
+};
+
+TEST_F(PollingCycleTest, APairWithAnyFailedReadIsReportedAndNeitherShownStoredNorLogged) {
+    const std::vector<SpoiledRead> ways{
+        {"no reply", [](const auto&, std::uint8_t) { return ScriptedPort::Bytes{}; },
+         "RS-232 Communication Lost"},
+        {"sync byte lost",
+         [](const auto& f, std::uint8_t v) {
+             return ScriptedPort::Bytes{0x55, f[1], f[2], v, 0x00};
+         },
+         "ERROR - Sync Byte Lost"},
+        {"stray byte before the reply",
+         [](const auto& f, std::uint8_t v) { return ScriptedPort::Bytes{0x13, 0xAA, f[1], f[2], v, 0x00}; },
+         "ERROR - Sync Byte Lost"},
+        {"short reply",
+         [](const auto& f, std::uint8_t) {
+             return ScriptedPort::Bytes{0xAA, f[1], f[2]};
+         },
+         "RS-232 Communication Lost"},
+    };
+    const auto board = ScriptedPort::Board(memory);
+    for (int spoiled = 0; spoiled < 4; ++spoiled) {
+        for (const SpoiledRead& way : ways) {
+            SCOPED_TRACE(std::string(way.how) + ", read " + std::to_string(spoiled));
+            FillChip();
+            SetWord(0x6D, 0x01FF);
+            port.SetResponder(board);
+            StartScan();
+            RunCycles(1);
+            RunUntilStepDone(13);
+            ASSERT_EQ(monitor->State().Dcr, 0x01FF);
+
+            int pairRead = 0;
+            port.SetResponder([&](const ScriptedPort::Bytes& frame) -> std::vector<ScriptedPort::ReplyPiece> {
+                const bool inPair = frame[1] == 'P' && (frame[2] == 0x6D || frame[2] == 0x6E) && pairRead < 4;
+                std::vector<ScriptedPort::ReplyPiece> reply = board(frame);
+                if (inPair && pairRead == 0)
+                    SetWord(0x6D, 0x0201); // the count carries after the first high read
+                if (inPair && pairRead++ == spoiled) {
+                    const ScriptedPort::Bytes bytes = way.bytes(frame, reply.front().bytes[3]);
+                    reply.clear();
+                    if (!bytes.empty())
+                        reply.push_back({0.01, bytes});
+                }
+                return reply;
+            });
+            statusTexts.clear();
+            RunSteps(2); // the pair, then its high byte
+            monitor->SetScanChecked(false);
+            EXPECT_EQ(pairRead, 4);
+            EXPECT_EQ(statusTexts, std::vector<std::string>(2, way.status));
+            EXPECT_EQ(monitor->State().Dcr, 0x01FF);
+            EXPECT_FLOAT_EQ(monitor->Readings().DcrMah, 0x01FF * 0.1525f);
+            // The rows keep the last good reading, or are blanked when a reply was missing.
+            const std::pair<int, const char*> keptTexts[] = {
+                {DcrRowHigh, "01"}, {DcrRowLow, "FF"}, {DcrRowHigh, "DCR=511"}};
+            for (const auto& [row, kept] : keptTexts) {
+                const int col = std::string(kept).starts_with("DCR") ? GridCol::TotalDec : GridCol::Hex;
+                EXPECT_TRUE(Cell(row, col) == kept || Cell(row, col) == " ") << row << ": " << Cell(row, col);
+            }
+
+            // Whatever the spoiled read left on the line, the rest of the cycle reads right.
+            monitor->SetScanChecked(true);
+            RunCycles(1);
+            EXPECT_EQ(monitor->State().BatRegsText, "9D 40");
+            EXPECT_EQ(LabelText("lblVltg"), "3296.64");
+            RunCycles(1);
+            EXPECT_EQ(monitor->State().Dcr, 0x0201);
+            EXPECT_EQ(LastStatus(), "Communication Status OK");
+            monitor->SetScanChecked(false);
+        }
+    }
 }
 
 struct ExtremeCase {

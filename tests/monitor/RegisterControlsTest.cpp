@@ -200,16 +200,16 @@ TEST_F(RegisterControlsTest, TheChipsModeSetsTheTogglesAndListWithoutQueueing) {
     EXPECT_EQ(data.pending.WriteAddress, 0x63);
 }
 
-TEST_F(RegisterControlsTest, TheWoeListStartsWithItsEditTextAndTheSevenCodes) {
-    EXPECT_EQ(controls.cboWOE->currentText(), "WOE=");
+TEST_F(RegisterControlsTest, TheWoeListStartsWithItsCaptionAndTheSevenCodes) {
+    EXPECT_EQ(controls.cboWOE->placeholderText(), "WOE=");
     EXPECT_EQ(controls.cboWOE->currentIndex(), -1);
+    // A drop-down list: nothing can be typed into it.
+    EXPECT_FALSE(controls.cboWOE->isEditable());
     ASSERT_EQ(controls.cboWOE->count(), 7);
     const std::vector<const char*> entries{"woe=0.502", "woe=0.586", "woe=0.703", "woe=0.879",
                                            "woe=1.172", "woe=1.758", "woe=3.516"};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(controls.cboWOE->itemText(i), entries[static_cast<std::size_t>(i)]);
-    // Typing into the edit field and confirming adds nothing to the list.
-    EXPECT_EQ(controls.cboWOE->insertPolicy(), QComboBox::NoInsert);
 }
 
 } // namespace

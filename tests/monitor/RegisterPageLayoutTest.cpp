@@ -2,6 +2,7 @@
 #include "monitor/RegisterTable.h"
 #include "monitor/SimpleWidgets.h"
 #include "platform/Fonts.h"
+#include "support/TextRoom.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,8 +11,6 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <set>
 
 namespace quorvel::test {
@@ -196,6 +195,19 @@ TEST_F(RegisterPageLayoutTest, TheReadingsLieWhereTheLayoutPutsThemInStackingOrd
           "lblMeterLabel5", "lblMeterLabel6", "lblMeterLabel7"})
         EXPECT_EQ(!Find<QWidget>(name)->isHidden(), shown.count(name) == 1) << name;
     EXPECT_EQ(form.findChild<QWidget*>("lblMeter3"), nullptr);
+    // Two columns of four: captions 900 wide, values 1200 wide, rows 300 apart (a label whose text
+    // needs more room in a substitute face grows to the right).
+    for (int i = 0; i < 8; ++i) {
+        const int top = 900 + 300 * (i % 4);
+        const QRect caption = Find<QWidget>(QString("lblMeterLabel%1").arg(i))->geometry();
+        EXPECT_EQ(caption.topLeft(), twips.Point(i < 4 ? 6120 : 8340, top)) << i;
+        EXPECT_TRUE(caption.contains(Expected(i < 4 ? 6120 : 8340, top, 900, 285))) << i;
+        if (i != 3) {
+            EXPECT_EQ(Find<QWidget>(QString("lblMeter%1").arg(i))->geometry(),
+                      Expected(i < 4 ? 7080 : 9420, top, 1200, 285))
+                << i;
+        }
+    }
     EXPECT_EQ(LabelText("lblMeterLabel0"), "Rem Cap ");
     EXPECT_EQ(LabelText("lblMeterLabel5"), "Batt. Vltg");
 
@@ -268,17 +280,11 @@ TEST_F(RegisterPageLayoutTest, NoTextIsCutOff) {
         EXPECT_LE(needed.width(), box->width() - 4) << box->objectName().toStdString();
     }
     for (const QPushButton* button : form.findChildren<QPushButton*>()) {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.rect = button->rect();
-        option.text = button->text();
-        const QRect contents =
-            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
         QFont font = button->font();
         if (button->isCheckable())
             font.setBold(true); // a toggle's caption turns bold and must fit then too
-        EXPECT_LE(QFontMetrics(font).horizontalAdvance(button->text()), contents.width())
-            << button->objectName().toStdString();
+        const TextRoom room = CaptionRoom(*button, font);
+        EXPECT_LE(room.needed, room.available) << button->objectName().toStdString();
     }
     const RegisterGrid& g = Grid();
     for (int row = 0; row < g.Rows(); ++row) {
