@@ -15,6 +15,7 @@ struct SimOptions {
     double speed = 1.0; // simulated seconds per real second
     std::uint32_t seed = 1;
     FaultOptions faults;
+    std::optional<AddressRange> ignoreWrites;
     bool help = false;
 };
 

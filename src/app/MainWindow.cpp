@@ -168,17 +168,19 @@ void Form2::ComposePages() {
             [this](const std::string& caption) {
                 m_menus.mnuLog->setText(QString::fromStdString(caption));
             }});
-    m_portSwitch = std::make_unique<PortSwitch>(
-        PortSwitch::Services{.runtime = runtime,
-                             .comm = m_comm,
-                             .link = m_link,
-                             .values = m_values,
-                             .chipOwner = m_chipOwner,
-                             .useComm1 = *m_menus.mnuOptionsUseComm1,
-                             .useComm2 = *m_menus.mnuOptionsUseComm2,
-                             .showRomId = [this](const std::string& romId) {
-                                 m_lblRomId->setText(QString::fromStdString(romId));
-                             }});
+    m_portSwitch = std::make_unique<PortSwitch>(PortSwitch::Services{
+        .runtime = runtime,
+        .comm = m_comm,
+        .link = m_link,
+        .values = m_values,
+        .chipOwner = m_chipOwner,
+        .enablePortItems =
+            [this](bool useComm1, bool useComm2) {
+                m_menus.mnuOptionsUseComm1->setEnabled(useComm1);
+                m_menus.mnuOptionsUseComm2->setEnabled(useComm2);
+            },
+        .showRomId =
+            [this](const std::string& romId) { m_lblRomId->setText(QString::fromStdString(romId)); }});
 }
 
 void Form2::ConnectMenus() {

@@ -4,8 +4,6 @@
 #include "link/Delay.h"
 #include "platform/Profile.h"
 
-#include <QAction>
-
 namespace quorvel {
 
 namespace {
@@ -15,8 +13,8 @@ constexpr float SettleAfterRomIdSeconds = 0.5f;
 } // namespace
 
 void PortSwitch::MarkPortInUse(std::int16_t portNumber) {
-    m_s.useComm1.setEnabled(portNumber != 1);
-    m_s.useComm2.setEnabled(portNumber == 1);
+    if (m_s.enablePortItems)
+        m_s.enablePortItems(portNumber != 1, portNumber == 1);
 }
 
 void PortSwitch::OpenStartupPort() {

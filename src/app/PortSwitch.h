@@ -10,12 +10,11 @@
 #include <functional>
 #include <string>
 
-class QAction;
-
 namespace quorvel {
 
 // Opening the port at start-up and the two Options-menu commands that move the link to port 1 or 2.
-// The menu item of the port in use is disabled.
+// The menu item of the port in use is disabled. No window of its own: the menu items are reached
+// through `enablePortItems`, so the same switch can serve a program without one.
 class PortSwitch {
 public:
     struct Services {
@@ -24,8 +23,8 @@ public:
         Communication& link;
         ProgramValues& values;
         ChipOwner& chipOwner;
-        QAction& useComm1;
-        QAction& useComm2;
+        // Enables or disables "Use Comm &1" and "Use Comm &2".
+        std::function<void(bool useComm1, bool useComm2)> enablePortItems;
         std::function<void(const std::string&)> showRomId;
     };
 

@@ -32,6 +32,8 @@ public:
     QComboBox& cboLog() { return *m_cboLog; }
 
 private:
+    void SetUpWindow();
+
     ProgramValues& m_values;
     Twips m_twips;
     std::array<QCheckBox*, 9> m_chkLog{};

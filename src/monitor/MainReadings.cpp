@@ -29,10 +29,6 @@ const QColor DirectionColor(64, 64, 64);
 const QColor ScanBoxColor(128, 128, 128);
 const QColor ScanCaptionColor(224, 224, 224);
 
-struct Placement {
-    int left, top, width, height;
-};
-
 // The three faces of the page.
 struct PageFonts {
     QFont plain = LayoutFont("MS Sans Serif", 8.25);
@@ -56,7 +52,7 @@ struct LabelPlace {
     const char* name;
     const char* caption;
     Look look;
-    Placement at;
+    TwipsRect at;
     bool shown = true;
 };
 constexpr bool Hidden = false;
@@ -72,11 +68,11 @@ struct ShapePlace {
     ShapeWidget** slot;
     const char* name;
     Shape shape;
-    Placement at;
+    TwipsRect at;
 };
 
 std::vector<ShapePlace> ShapeTable(MainReadings& r) {
-    constexpr Placement battery{BatteryLeftTwips, BatteryTopTwips, BatteryWidthTwips, 510};
+    constexpr TwipsRect battery{BatteryLeftTwips, BatteryTopTwips, BatteryWidthTwips, 510};
     constexpr int barBottom = static_cast<int>(GaugeMeters::BarBottomTwips);
     return {
         {&r.shpBattBkgnd, "shpBattBkgnd", Shape::Battery, battery},
@@ -93,7 +89,7 @@ ShapeWidget* MakeShape(QWidget* form, const Twips& twips, const ShapePlace& plac
                                                 : new ShapeWidget(form, BlockerColor, Qt::SolidPattern);
     shape->setObjectName(QString::fromLatin1(place.name));
     shape->SetBorderVisible(place.shape != Shape::Bar);
-    shape->setGeometry(twips.Rect(place.at.left, place.at.top, place.at.width, place.at.height));
+    shape->setGeometry(twips.Rect(place.at));
     if (place.shape != Shape::Battery)
         shape->hide();
     return shape;
@@ -182,7 +178,7 @@ QLabel* MakeLabel(QWidget* form, const Twips& twips, const LabelPlace& place, co
     label->setObjectName(QString::fromLatin1(place.name));
     label->setFont(font);
     label->setAlignment(alignment);
-    label->setGeometry(twips.Rect(place.at.left, place.at.top, place.at.width, place.at.height));
+    label->setGeometry(twips.Rect(place.at));
     SetLabelText(label, caption);
     if (place.look == Look::Reading || place.look == Look::MeterBox)
         label->setFrameShape(QFrame::Box);

@@ -86,9 +86,7 @@ public:
             return false;
         line = Line{};
         line.begin = m_position;
-        std::size_t breakAt = m_position;
-        while (breakAt < m_text.size() && m_text[breakAt] != '\r' && m_text[breakAt] != '\n')
-            ++breakAt;
+        const std::size_t breakAt = std::min(NextOf('\r', m_nextCr), NextOf('\n', m_nextLf));
         line.textEnd = breakAt;
         line.end = breakAt;
         if (breakAt < m_text.size()) {
@@ -101,6 +99,18 @@ public:
     }
 
 private:
+    // Where the next `c` at or after the current position is (the end of the text when there is
+    // none). Each character is searched for forwards from where it was last found, so a whole walk
+    // looks at the text once per character whatever the mix of line breaks.
+    std::size_t NextOf(char c, std::size_t& found) {
+        if (found < m_position || found == NotSearched) {
+            const void* at = std::memchr(m_text.data() + m_position, c, m_text.size() - m_position);
+            found =
+                at ? static_cast<std::size_t>(static_cast<const char*>(at) - m_text.data()) : m_text.size();
+        }
+        return found;
+    }
+
     void Classify(Line& line) const {
         std::string_view text = m_text.substr(line.begin, line.textEnd - line.begin);
         std::size_t first = 0;
@@ -135,8 +145,11 @@ private:
         line.valueBegin = line.begin + equals + 1;
     }
 
+    static constexpr std::size_t NotSearched = static_cast<std::size_t>(-1);
     std::string_view m_text;
     std::size_t m_position = 0;
+    std::size_t m_nextCr = NotSearched;
+    std::size_t m_nextLf = NotSearched;
 };
 
 // Looks a key up in the first section of that name (later sections of the same name are never
@@ -342,8 +355,9 @@ std::string SetKeys(std::string_view text, const std::vector<Entry>& entries) {
     struct Section {
         std::string name; // as first spelt, for a new section
         bool inText = false;
-        std::size_t insertAfterLine = 0;                   // index of its last key line, or of its header
-        std::unordered_map<std::string, std::size_t> keys; // folded name -> line of the first such key
+        Line insertAfter;                                           // its last key line, or its header
+        std::unordered_map<std::string, Line> keys;                 // folded name -> the first such key line
+        std::unordered_map<std::string, std::string_view> replaced; // folded name -> new value
         std::vector<Added> added;
         std::unordered_map<std::string, std::size_t> addedKeys; // folded name -> index in added
     };
@@ -351,32 +365,28 @@ std::string SetKeys(std::string_view text, const std::vector<Entry>& entries) {
     for (const Entry& entry : entries)
         sections.try_emplace(Folded(TrimSpaces(entry.section)));
 
-    // One walk: the lines, and for every section an entry names, its first header, its keys and
-    // where new keys would go.
-    std::vector<Line> lines;
+    // One walk to find, for every section an entry names, its first header, its keys and where new
+    // keys would go. Nothing else of the text is kept.
     {
         LineReader reader(text);
         Line line;
         Section* current = nullptr;
         while (reader.Next(line)) {
-            const std::size_t index = lines.size();
-            lines.push_back(line);
             if (line.kind == LineKind::Section) {
                 current = nullptr;
                 auto found = sections.find(Folded(line.name));
                 if (found != sections.end() && !found->second.inText) {
                     current = &found->second;
                     current->inText = true;
-                    current->insertAfterLine = index;
+                    current->insertAfter = line;
                 }
             } else if (current != nullptr && line.kind == LineKind::Key) {
-                current->keys.try_emplace(Folded(line.name), index);
-                current->insertAfterLine = index;
+                current->keys.try_emplace(Folded(line.name), line);
+                current->insertAfter = line;
             }
         }
     }
 
-    std::unordered_map<std::size_t, std::string_view> replaced; // line index -> new value
     std::vector<Section*> newSections;
     std::size_t addedBytes = 0;
     for (const Entry& entry : entries) {
@@ -387,43 +397,57 @@ std::string SetKeys(std::string_view text, const std::vector<Entry>& entries) {
             section.name = std::string(sectionName);
             newSections.push_back(&section);
         }
-        const std::string foldedKey = Folded(key);
-        if (auto line = section.keys.find(foldedKey); line != section.keys.end()) {
-            replaced[line->second] = entry.value;
+        std::string foldedKey = Folded(key);
+        if (section.keys.count(foldedKey) != 0) {
+            section.replaced[std::move(foldedKey)] = entry.value;
         } else if (auto added = section.addedKeys.find(foldedKey); added != section.addedKeys.end()) {
             section.added[added->second].value = entry.value;
         } else {
-            section.addedKeys.emplace(foldedKey, section.added.size());
+            section.addedKeys.emplace(std::move(foldedKey), section.added.size());
             section.added.push_back({std::string(key), entry.value});
         }
         addedBytes += sectionName.size() + key.size() + entry.value.size() + 8;
     }
 
-    std::unordered_map<std::size_t, const Section*> insertions; // line index -> section adding keys there
-    for (const auto& [name, section] : sections)
-        if (section.inText && !section.added.empty())
-            insertions.emplace(section.insertAfterLine, &section);
+    // The changes inside the text, as spans of it to leave out and what goes in their place.
+    struct Edit {
+        std::size_t from;
+        std::size_t to;
+        std::string text;
+    };
+    std::vector<Edit> edits;
+    for (auto& [name, section] : sections) {
+        if (!section.inText)
+            continue;
+        bool lastLineReplaced = false;
+        for (const auto& [key, value] : section.replaced) {
+            const Line& line = section.keys.at(key);
+            std::string replacement(value);
+            replacement.append(LineBreak);
+            edits.push_back({line.valueBegin, line.end, std::move(replacement)});
+            lastLineReplaced = lastLineReplaced || line.begin == section.insertAfter.begin;
+        }
+        if (section.added.empty())
+            continue;
+        // Only the last line can lack a break; the first key put after it supplies one.
+        std::string inserted =
+            !lastLineReplaced && !section.insertAfter.HasBreak() ? std::string(LineBreak) : "";
+        for (const Added& added : section.added)
+            inserted.append(KeyLine(added.key, added.value));
+        edits.push_back({section.insertAfter.end, section.insertAfter.end, std::move(inserted)});
+    }
+    // A replacement of a line comes before keys inserted after it.
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit& a, const Edit& b) { return a.from != b.from ? a.from < b.from : a.to > b.to; });
 
     std::string result;
     result.reserve(text.size() + addedBytes);
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        const Line& line = lines[index];
-        const auto value = replaced.find(index);
-        if (value != replaced.end())
-            result.append(text.substr(line.begin, line.valueBegin - line.begin))
-                .append(value->second)
-                .append(LineBreak);
-        else
-            result.append(text.substr(line.begin, line.end - line.begin));
-        const auto insertion = insertions.find(index);
-        if (insertion == insertions.end())
-            continue;
-        // Only the last line can lack a break; the first key put after it supplies one.
-        if (value == replaced.end() && !line.HasBreak())
-            result.append(LineBreak);
-        for (const Added& added : insertion->second->added)
-            result.append(KeyLine(added.key, added.value));
+    std::size_t copied = 0;
+    for (const Edit& edit : edits) {
+        result.append(text.substr(copied, edit.from - copied)).append(edit.text);
+        copied = edit.to;
     }
+    result.append(text.substr(copied));
     // No blank line goes before a new section; a last line without a break gets one first.
     if (!newSections.empty() && !result.empty() && !EndsWithBreak(result))
         result.append(LineBreak);

@@ -62,6 +62,33 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--link="}, std::vector<std::string>{"--bogus"},
                       std::vector<std::string>{"/dev/ttyS0"}));
 
+TEST(Options, IgnoreWritesTakesOneHexAddressOrARangeOfRamAndFlash) {
+    struct Case {
+        const char* text;
+        std::optional<AddressRange> expected; // empty: refused
+    };
+    const Case cases[] = {
+        {"45", AddressRange{0x45, 0x45}},
+        {"3c-5F", AddressRange{0x3C, 0x5F}},
+        {"0x0-0x1f", AddressRange{0, 0x1F}},
+        {"5F", AddressRange{0x5F, 0x5F}},
+        {"60", std::nullopt},
+        {"30-20", std::nullopt},
+        {"", std::nullopt},
+        {"3G", std::nullopt},
+        {"20-", std::nullopt},
+        {"020", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto options = Parse({"--ignore-writes", c.text});
+        ASSERT_EQ(options.has_value(), c.expected.has_value()) << c.text;
+        if (options) {
+            EXPECT_EQ(options->ignoreWrites, c.expected) << c.text;
+        }
+    }
+    EXPECT_FALSE(Parse({})->ignoreWrites);
+}
+
 TEST(Options, HelpDocumentsEveryOption) {
     const auto options = Parse({"--help"});
     ASSERT_TRUE(options);
@@ -69,7 +96,8 @@ TEST(Options, HelpDocumentsEveryOption) {
     const std::string help = HelpText();
     for (const char* name : {"--link", "--state", "--speed", "--seed", "--help", "--drop-every",
                              "--drop-rate", "--corrupt-sync-every", "--delay-ms", "--split-gap-ms",
-                             "--noise-every", "--vanish-after-frames", "--return-after-ms"}) {
+                             "--noise-every", "--vanish-after-frames", "--return-after-ms",
+                             "--ignore-writes"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
         EXPECT_TRUE(name == std::string("--help") || Parse({name, "1"}))
             << name << " is documented but not parsed";
