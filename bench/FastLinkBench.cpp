@@ -19,12 +19,20 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace quorvel;
+
+double CpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
 
 struct Mode {
     const char* name;
@@ -97,6 +105,7 @@ void SaveIntoLargeFile(Bench& bench, const char* where, const QString& folder) {
     RamEditor ram(bench.services, &bench.picFlash, Twips(96.0));
     ImageFileCommands images(bench.dialogs, bench.polling.owner, bench.flash, ram, "Quorvel Monitor", {});
     std::vector<double> ms;
+    std::vector<double> cpuMs;
     for (int round = 0; round < 7; ++round) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << other;
         ::sync(); // the file as another program left it: on the disk, nothing of it still to flush
@@ -105,15 +114,20 @@ void SaveIntoLargeFile(Bench& bench, const char* where, const QString& folder) {
         bench.dialogs.QueueAnswer(MessageResult::Yes);
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = CpuSeconds();
         images.SaveFlashFile();
         ms.push_back(static_cast<double>(timer.nsecsElapsed()) * 1e-6);
+        cpuMs.push_back((CpuSeconds() - cpuBefore) * 1000.0);
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(cpuMs.begin(), cpuMs.end());
     std::string value;
     profile::GetString("Flash Data", "5F", "", value, 60, path);
-    std::printf("Save Flash File into a %.1f MB file %s: median %.1f ms of 7 (min %.1f, max %.1f); 5F=%s\n",
-                static_cast<double>(other.size()) / (1 << 20), where, ms[ms.size() / 2], ms.front(),
-                ms.back(), value.c_str());
+    std::printf(
+        "Save Flash File into a %.1f MB file %s: median %.1f ms of 7 (min %.1f, max %.1f), CPU median "
+        "%.1f ms; 5F=%s\n",
+        static_cast<double>(other.size()) / (1 << 20), where, ms[ms.size() / 2], ms.front(), ms.back(),
+        cpuMs[cpuMs.size() / 2], value.c_str());
 }
 
 } // namespace
@@ -133,7 +147,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf(
-            "Write Flash (64 bytes programmed, then read back) and Read Flash (64 reads), CommDelay 70 ms, "
+            "Write Flash (64 bytes programmed) and Read Flash (64 reads), CommDelay 70 ms, "
             "quorvel-sim replying after %d ms:\n",
             replyDelayMs);
         std::optional<Timing> reference;

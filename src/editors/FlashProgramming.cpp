@@ -23,7 +23,7 @@ WriteOutcome ProgramFlashPages(Communication& link, std::span<const FlashPageIma
             const int value = image.values[static_cast<std::size_t>(offset)];
             const bool answered = Answered(link.WriteByte(ChipAddress::FlashAddress, address)) &&
                                   Answered(link.WriteByte(ChipAddress::FlashData, value)) &&
-                                  Answered(link.WriteByte(ChipAddress::Control, ProgramByte));
+                                  Answered(link.WriteByte(ChipAddress::Control, ControlCommand::ProgramByte));
             if (!answered) {
                 StopAt(outcome, "the write for address " + HexByte(address), address, lastAddress);
                 return outcome;

@@ -12,8 +12,7 @@ namespace quorvel {
 // flash data register and the program command into the control register.
 namespace FlashCommand {
 constexpr int PageBytes = 32;
-constexpr int PageBase = 0x40; // + page number
-constexpr int ProgramByte = 0x0F;
+constexpr int PageBase = 0x40; // + page number; ControlCommand::ProgramByte follows each byte
 } // namespace FlashCommand
 
 struct FlashPageImage {

@@ -37,7 +37,7 @@ WriteOutcome WriteRamBlock(Communication& link, const std::array<int, RamCommand
 
 WriteOutcome CopyFlashPage0ToRam(Communication& link) {
     WriteOutcome outcome;
-    if (!Answered(link.WriteByte(ChipAddress::Control, RamCommand::FlashPage0ToRam)))
+    if (!Answered(link.WriteByte(ChipAddress::Control, ControlCommand::FlashPage0ToRam)))
         StopAt(outcome, "the transfer command",
                "The RAM may not hold flash page 0, so it was not read into the grid.");
     return outcome;
@@ -49,7 +49,7 @@ WriteOutcome CopyRamToFlashPage0(Communication& link) {
         StopAt(outcome, "the page 0 command", "Flash page 0 was not changed.");
         return outcome;
     }
-    if (!Answered(link.WriteByte(ChipAddress::Control, RamCommand::RamToFlashPage0)))
+    if (!Answered(link.WriteByte(ChipAddress::Control, ControlCommand::RamToFlashPage0)))
         StopAt(outcome, "the transfer command", "Flash page 0 may not hold the RAM's bytes.");
     return outcome;
 }

@@ -8,9 +8,7 @@ namespace quorvel {
 
 namespace RamCommand {
 constexpr int RamBytes = 32;
-constexpr int OpenPage0 = 0x40;
-constexpr int RamToFlashPage0 = 0x45; // taken only right after OpenPage0
-constexpr int FlashPage0ToRam = 0x48;
+constexpr int OpenPage0 = 0x40; // ControlCommand::RamToFlashPage0 must follow it directly
 } // namespace RamCommand
 
 // RAM bytes are written at their own addresses; each command reads back what it wrote and compares.

@@ -164,6 +164,7 @@ TEST_F(FastLinkEndToEnd, WriteFlashAndReadFlashLeaveTheChipAndTheGridEqual) {
         shown.push_back(std::stoi(flash.CellText(address / 16 - 1, address % 16 + 3), nullptr, 16));
     EXPECT_EQ(shown, written);
     EXPECT_EQ(SavedFlash(), written);
+}
 
 // A chip that keeps its byte at 0x45 whatever is programmed there.
 class StubbornChipEndToEnd : public EditorsEndToEnd {
