@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/FormSurface.h"
 #include "app/FrmChoosePort.h"
+#include "app/LinkStatus.h"
 #include "app/PageTabs.h"
 #include "app/PortSwitch.h"
 #include "app/Settings.h"
@@ -12,6 +13,7 @@
 #include "editors/FlashEditor.h"
 #include "editors/RamEditor.h"
 #include "images/ImageFileCommands.h"
+#include "link/LinkWatch.h"
 #include "logging/DataLog.h"
 #include "monitor/RegisterMonitor.h"
 
@@ -73,8 +75,11 @@ Form2::Form2(AppEnvironment& env, FrmAbout& about)
 
 Form2::~Form2() {
     m_scan.target = nullptr;
+    m_chipOwner.SetOnPollingStateChanged(nullptr);
     // The pieces go before the widgets they were built on.
     m_portSwitch.reset();
+    m_linkStatus.reset();
+    m_linkWatch.reset();
     m_dataLog.reset();
     m_images.reset();
     m_ram.reset();
@@ -135,7 +140,7 @@ void Form2::ComposePages() {
                         .dialogs = dialogs,
                         .values = m_values,
                         .applicationTitle = ApplicationTitle,
-                        .setStatusText = [this](const std::string& text) { m_status->SetPanelText(text); }},
+                        .setStatusText = [this](const std::string& text) { m_linkStatus->OnTickText(text); }},
         m_surface, m_picRegisters, m_env.twips);
     m_scan.target = m_monitor.get();
 
@@ -168,6 +173,7 @@ void Form2::ComposePages() {
             [this](const std::string& caption) {
                 m_menus.mnuLog->setText(QString::fromStdString(caption));
             }});
+    ComposeLinkWatch();
     m_portSwitch = std::make_unique<PortSwitch>(PortSwitch::Services{
         .runtime = runtime,
         .comm = m_comm,
@@ -179,8 +185,37 @@ void Form2::ComposePages() {
                 m_menus.mnuOptionsUseComm1->setEnabled(useComm1);
                 m_menus.mnuOptionsUseComm2->setEnabled(useComm2);
             },
-        .showRomId =
-            [this](const std::string& romId) { m_lblRomId->setText(QString::fromStdString(romId)); }});
+        .showRomId = [this](const std::string& romId) { m_lblRomId->setText(QString::fromStdString(romId)); },
+        .linkWatch = m_linkWatch.get()});
+}
+
+void Form2::ComposeLinkWatch() {
+    m_linkWatch = std::make_unique<LinkWatch>(
+        LinkWatch::Services{.runtime = m_env.runtime,
+                            .comm = m_comm,
+                            .link = m_link,
+                            .chipOwner = m_chipOwner,
+                            .values = m_values},
+        LinkWatch::Events{.stateChanged =
+                              [this] {
+                                  if (m_linkWatch->CurrentState() == LinkWatch::State::Gone)
+                                      m_monitor->MarkReadingsNotRead();
+                                  m_linkStatus->Refresh();
+                              },
+                          .reconnected = [this](const std::string& romId) { OnReconnected(romId); }});
+    m_linkStatus = std::make_unique<LinkStatus>(
+        LinkStatus::Sources{.chipOwner = m_chipOwner,
+                            .linkWatch = *m_linkWatch,
+                            .port = m_env.port,
+                            .show = [this](const std::string& text) { m_status->SetPanelText(text); }});
+    m_chipOwner.SetOnPollingStateChanged([this] { m_linkStatus->Refresh(); });
+}
+
+void Form2::OnReconnected(const std::string& romId) {
+    const std::string before = m_lblRomId->text().toStdString();
+    m_lblRomId->setText(QString::fromStdString(romId));
+    if (romId != before)
+        m_env.dialogs.MessageBox(DifferentChipText(before, romId), ApplicationTitle);
 }
 
 void Form2::ConnectMenus() {
@@ -257,6 +292,7 @@ void Form2::Load() {
 
     m_monitor->SetScanChecked(true);
     m_about.hide();
+    m_linkStatus->Start();
 }
 
 void Form2::TxtPageClick(int index) {

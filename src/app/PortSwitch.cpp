@@ -47,6 +47,9 @@ void PortSwitch::UseCommPort(std::int16_t portNumber) {
 
 void PortSwitch::SwitchTo(std::int16_t portNumber) {
     m_s.values.PollingSuspended = true;
+    if (m_s.linkWatch)
+        m_s.linkWatch->Forget();
+    m_s.chipOwner.PollingStateMayHaveChanged();
     MarkPortInUse(portNumber);
 
     std::int16_t port = portNumber;
@@ -66,6 +69,7 @@ void PortSwitch::SwitchTo(std::int16_t portNumber) {
         m_s.chipOwner.ResumePolling();
     }
     m_s.values.PollingSuspended = false;
+    m_s.chipOwner.PollingStateMayHaveChanged();
 }
 
 } // namespace quorvel

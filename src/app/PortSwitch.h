@@ -3,6 +3,7 @@
 #include "link/ChipOwner.h"
 #include "link/Communication.h"
 #include "link/FrmComm.h"
+#include "link/LinkWatch.h"
 #include "link/ProgramValues.h"
 #include "platform/Runtime.h"
 
@@ -26,6 +27,8 @@ public:
         // Enables or disables "Use Comm &1" and "Use Comm &2".
         std::function<void(bool useComm1, bool useComm2)> enablePortItems;
         std::function<void(const std::string&)> showRomId;
+        // Waits for a device that went away; a switch the user makes ends that wait.
+        LinkWatch* linkWatch = nullptr;
     };
 
     explicit PortSwitch(Services services) : m_s(std::move(services)) {}

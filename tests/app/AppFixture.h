@@ -10,8 +10,10 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
@@ -43,6 +45,29 @@ protected:
     }
 
     std::string Ini() const { return folder + "/QUORVEL.ini"; }
+
+    // Lets virtual time pass in small steps until `done`, for at most `limitSeconds`.
+    void RunUntil(const std::function<bool()>& done, double limitSeconds = 60) {
+        const double end = runtime.NowSeconds() + limitSeconds;
+        while (!done() && runtime.NowSeconds() < end)
+            runtime.Advance(0.005);
+        ASSERT_TRUE(done()) << "condition not reached in " << limitSeconds << " s";
+    }
+    // The register fields of each sample line of a data log (after its six header lines), blanks
+    // trimmed; a field left blank is an empty text.
+    static std::vector<QStringList> LogSampleFields(const std::string& path) {
+        std::vector<QStringList> samples;
+        const QStringList lines = QString::fromStdString(ReadFile(path)).split(QStringLiteral("\r\n"));
+        for (qsizetype i = 6; i < lines.size(); ++i) {
+            if (lines[i].isEmpty())
+                continue;
+            QStringList fields = lines[i].split(u'\t').mid(3);
+            for (QString& field : fields)
+                field = field.trimmed();
+            samples.push_back(fields);
+        }
+        return samples;
+    }
     static std::string ReadFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -39,7 +39,10 @@ public:
     Bytes Input() override;
     int CommEvent() const override { return m_commEvent; }
     PortDevice Device(int portNumber) const override;
-    bool DevicePresent(int portNumber) const override { return !m_absent.contains(portNumber); }
+    bool DevicePresent(int portNumber) const override {
+        ++m_presenceChecks;
+        return !m_absent.contains(portNumber);
+    }
 
     // --- scripting ---
     void SetResponder(Responder responder) { m_responder = std::move(responder); }
@@ -63,6 +66,8 @@ public:
     void ClearFrames() { m_frames.clear(); }
     std::vector<int> OpenedPorts() const { return m_openedPorts; }
     int CloseCount() const { return m_closeCount; }
+    // How often DevicePresent was asked.
+    int PresenceChecks() const { return m_presenceChecks; }
 
     // A responder that answers like the board, from a 256-byte memory: 'P' reads, 'Q' writes, 'R'.
     static Responder Board(std::vector<std::uint8_t>& memory, double replyAfterSeconds = 0.01);
@@ -75,6 +80,7 @@ private:
     std::map<int, Result> m_openResults;
     std::map<int, PortDevice> m_devices;
     std::set<int> m_absent;
+    mutable int m_presenceChecks = 0;
     std::vector<SentFrame> m_frames;
     std::vector<int> m_openedPorts;
     Bytes m_buffer;
