@@ -65,6 +65,11 @@ std::string LinkStatus::WithPortFacts(const std::string& text) const {
 }
 
 void LinkStatus::OnTickText(const std::string& text) {
+    // A tick that was already running when polling stopped (a menu opened, the device went away
+    // under it) ends after that; what it read last must neither cover why polling stopped nor
+    // come back when polling resumes.
+    if (m_started && m_s.chipOwner.CurrentPollingState() != ChipOwner::PollingState::Running)
+        return;
     m_tickText = text;
     if (m_s.show)
         m_s.show(WithPortFacts(text));

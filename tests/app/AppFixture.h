@@ -22,6 +22,28 @@
 
 namespace quorvel::test {
 
+// Every byte of a file (empty when it cannot be read).
+inline std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The register fields of each sample line of a data log (after its six header lines), blanks
+// trimmed; a field left blank is an empty text.
+inline std::vector<QStringList> LogSampleFields(const std::string& path) {
+    std::vector<QStringList> samples;
+    const QStringList lines = QString::fromStdString(FileBytes(path)).split(QStringLiteral("\r\n"));
+    for (qsizetype i = 6; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        QStringList fields = lines[i].split(u'\t').mid(3);
+        for (QString& field : fields)
+            field = field.trimmed();
+        samples.push_back(fields);
+    }
+    return samples;
+}
+
 // The whole application on the virtual clock and a scripted board, in a temporary program folder.
 class AppFixture : public ::testing::Test {
 protected:
@@ -53,25 +75,7 @@ protected:
             runtime.Advance(0.005);
         ASSERT_TRUE(done()) << "condition not reached in " << limitSeconds << " s";
     }
-    // The register fields of each sample line of a data log (after its six header lines), blanks
-    // trimmed; a field left blank is an empty text.
-    static std::vector<QStringList> LogSampleFields(const std::string& path) {
-        std::vector<QStringList> samples;
-        const QStringList lines = QString::fromStdString(ReadFile(path)).split(QStringLiteral("\r\n"));
-        for (qsizetype i = 6; i < lines.size(); ++i) {
-            if (lines[i].isEmpty())
-                continue;
-            QStringList fields = lines[i].split(u'\t').mid(3);
-            for (QString& field : fields)
-                field = field.trimmed();
-            samples.push_back(fields);
-        }
-        return samples;
-    }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string ReadFile(const std::string& path) { return FileBytes(path); }
     static void WriteFile(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }

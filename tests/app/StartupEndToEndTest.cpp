@@ -1,5 +1,4 @@
-#include "AppFixture.h"
-#include "RomId.h"
+#include "SimProgram.h"
 #include "app/FrmChoosePort.h"
 #include "app/Settings.h"
 #include "link/Communication.h"
@@ -19,44 +18,6 @@
 
 namespace quorvel::test {
 namespace {
-
-std::string ExpectedRomIdText() {
-    std::string text;
-    for (std::uint8_t byte : sim::DefaultRomId()) {
-        char pair[4];
-        std::snprintf(pair, sizeof pair, "%02X ", byte);
-        text += pair;
-    }
-    return text;
-}
-
-struct Program {
-    explicit Program(const SimProcess& sim) {
-        std::ofstream(ini, std::ios::binary) << "[Ports]\r\n1=" << sim.Link() << "\r\n";
-    }
-    QTemporaryDir dir;
-    std::string folder = dir.path().toStdString();
-    std::string ini = folder + "/QUORVEL.ini";
-    QtRuntime runtime;
-    ScriptedDialogs dialogs;
-    QtSerialPort port{PortsSectionResolver(ini)};
-    int exits = 0;
-    AppEnvironment env{
-        runtime,
-        port,
-        dialogs,
-        folder,
-        "quorvel",
-        Twips(96.0),
-        [this] { ++exits; },
-        {},
-        [](const std::vector<std::string>& alsoThese) { return ListSerialDevices(alsoThese); }};
-    FrmAbout about{dialogs, env.twips, ExecutablePath(folder, "quorvel")};
-    Form2 form{env, about};
-    std::string RomIdCaption() const {
-        return form.findChild<QLabel*>(QStringLiteral("lblRomId"))->text().toStdString();
-    }
-};
 
 // The real program start against the simulated board on a pseudo-terminal, reached through [Ports].
 TEST(StartupEndToEndTest, StartsAgainstTheSimulatedBoard) {
