@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 
 namespace quorvel::test {
 namespace {
@@ -142,6 +143,55 @@ TEST_F(LinkStatusTest, AnUnpluggedBoardComesBackByItselfAndTheLogMarksTheGap) {
         EXPECT_LE(blanks(*sample), blanks(*(sample - 1))) << "a reading taken again stays taken";
     EXPECT_EQ(blanks(samples.back()), 0) << "after the return";
 }
+
+const std::string LinkLost =
+    "\n\nThe serial device went away during the command. The program takes the link up "
+    "again by itself when the device is back; then write again.";
+
+// A command that writes chip memory, cut by the unplug at its twelfth frame.
+struct CutCommand {
+    const char* name;
+    int page;
+    const char* button;
+    std::string message;
+};
+
+class UnplugDuringACommand : public AppFixture, public ::testing::WithParamInterface<CutCommand> {};
+
+TEST_P(UnplugDuringACommand, EndsSayingWhichWritesMayNotHaveReachedTheChip) {
+    Start();
+    form->TxtPageClick(GetParam().page);
+    Find<QPushButton>(GetParam().button)->setEnabled(true);
+    port.ClearFrames();
+    port.SetResponder([this, board = ScriptedPort::Board(memory)](const ScriptedPort::Bytes& frame) {
+        if (port.Frames().size() == 12) {
+            runtime.ScheduleAfter(0.01, [this] { port.Vanish(); });
+            return std::vector<ScriptedPort::ReplyPiece>{};
+        }
+        return board(frame);
+    });
+    Find<QPushButton>(GetParam().button)->click();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, GetParam().message);
+    EXPECT_EQ(port.Frames().size(), 12u) << "nothing more was sent once the board was gone";
+
+    port.Return(1);
+    runtime.Advance(2.0);
+    EXPECT_EQ(form->Status().Panel(1)->text().toStdString(), Ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UnplugDuringACommand,
+    ::testing::Values(CutCommand{"WriteFlash", 2, "cmdWriteAllFlash",
+                                 "Flash programming stopped: the write for address 23 got no "
+                                 "valid reply. Addresses 23 to 5F may not hold their new "
+                                 "values." +
+                                     LinkLost},
+                      CutCommand{"WriteRam", 1, "cmdWriteAllRam",
+                                 "Writing RAM stopped: the write to address 0B got no valid "
+                                 "reply. Addresses 0B to 1F may not hold their new values." +
+                                     LinkLost}),
+    [](const ::testing::TestParamInfo<CutCommand>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace quorvel::test
