@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf(
-            "Write Flash (64 bytes programmed) and Read Flash (64 reads), CommDelay 70 ms, "
+            "Write Flash (64 bytes programmed, then read back) and Read Flash (64 reads), CommDelay 70 ms, "
             "quorvel-sim replying after %d ms:\n",
             replyDelayMs);
         std::optional<Timing> reference;

@@ -5,6 +5,7 @@
 #include "link/FrmComm.h"
 #include "link/LinkWatch.h"
 #include "link/ProgramValues.h"
+#include "platform/Result.h"
 #include "platform/Runtime.h"
 
 #include <cstdint>
@@ -27,6 +28,8 @@ public:
         // Enables or disables "Use Comm &1" and "Use Comm &2".
         std::function<void(bool useComm1, bool useComm2)> enablePortItems;
         std::function<void(const std::string&)> showRomId;
+        // Told the outcome of each write to the settings file.
+        std::function<void(const Result&)> settingsWritten = {};
         // Waits for a device that went away; a switch the user makes ends that wait.
         LinkWatch* linkWatch = nullptr;
     };

@@ -66,7 +66,7 @@ std::int16_t Communication::Exchange() {
         // one (the rest of a reply that came too late) must not be taken for it.
         m_comm.Port().Input();
     }
-    SendFrame(FrameLength, ReplyLength);
+    SendFrame(FrameSize, ReplySize);
     m_comm.AwaitingReply = true;
     m_runtime.ProcessPending();
     if (m_values.FastLink)
@@ -84,7 +84,7 @@ void Communication::AwaitReply(bool chipAtWork, std::uint64_t fillsBeforeFrame) 
     // Only a list filled since the frame left is its reply; a list left over from an earlier
     // exchange stays until the timeout, as it does without the fast link.
     const auto replyIn = [&] {
-        return replies.Fills() != fillsBeforeFrame && replies.UpperBound() >= ReplyLength;
+        return replies.Fills() != fillsBeforeFrame && replies.UpperBound() >= ReplySize;
     };
     // The board answers a program or transfer command at once, but the chip is still at work and
     // cannot take the next frame yet; how long it needs is not known here, so it is given the full

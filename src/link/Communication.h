@@ -80,8 +80,7 @@ public:
     std::array<int, 6> FrameParams{};
 
 private:
-    static constexpr std::int16_t FrameLength = 5;
-    static constexpr std::int16_t ReplyLength = 5;
+    static constexpr std::int16_t FrameSize = 5;
 
     std::int16_t Exchange();
     void AwaitReply(bool chipAtWork, std::uint64_t fillsBeforeFrame);

@@ -139,6 +139,7 @@ protected:
                            helpOpened.push_back(path);
                            return helpViewerStarts;
                        },
+                       {},
                        [this](const std::vector<std::string>& alsoThese) {
                            listedWith.push_back(alsoThese);
                            return serialDevices;

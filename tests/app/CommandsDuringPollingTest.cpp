@@ -210,7 +210,7 @@ std::vector<CommandKind> Commands() {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandKinds, CommandsDuringPolling, ::testing::ValuesIn(Commands()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace quorvel::test

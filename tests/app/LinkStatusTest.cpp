@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Writing RAM stopped: the write to address 0B got no valid "
                                  "reply. Addresses 0B to 1F may not hold their new values." +
                                      LinkLost}),
-    [](const ::testing::TestParamInfo<CutCommand>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CutCommand>& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace quorvel::test

@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "30", 1, "", ""},
         SettingsCase{"SemicolonOnlyIsAnEmptyValueAndStays", "[Logging]\r\nLog Rate=;none\r\n", AllNine, 0.07f,
                      "", 1, "Log Rate=;none\r\n", "Log Rate=10"}),
-    [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SettingsCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SettingsTest, ReadIniValueReturnsAtMost59Characters) {
     const std::string longValue(80, 'v');

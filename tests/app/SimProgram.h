@@ -47,6 +47,7 @@ struct Program {
         Twips(96.0),
         [this] { ++exits; },
         {},
+        {},
         [](const std::vector<std::string>& alsoThese) { return ListSerialDevices(alsoThese); }};
     FrmAbout about{dialogs, env.twips, ExecutablePath(folder, "quorvel")};
     Form2 form{env, about};

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"ByteOrderMark",
                 // The mark spoils the first header, so these keys are not found and the defaults apply.
                 [] { return std::string("\xEF\xBB\xBF[System]\r\nComm Port=2\r\n"); }, 1, 0.07f}),
-    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadFile>& testCase) { return std::string(testCase.param.name); });
 
 // [Ports] pointing at something that is not a serial device: the open fails with a message that says
 // so, and the program runs on without a port.
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error #: 8020"},
         PortTarget{"MissingPath", [](const std::string& folder) { return folder + "/gone/tty"; },
                    "Comm Port 1 is not available on this computer."}),
-    [](const ::testing::TestParamInfo<PortTarget>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PortTarget>& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace quorvel::test

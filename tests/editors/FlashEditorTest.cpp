@@ -369,10 +369,10 @@ TEST_F(FlashEditorTest, NoSecondChipSequenceStartsWhileAPageIsProgrammed) {
     QCoreApplication::sendEvent(FlashEditorBox(), &enter);
 
     ASSERT_TRUE(scheduled);
-    std::vector<int> values;
+    std::vector<int> expected;
     for (int address = 0x20; address < 0x40; ++address)
-        values.push_back(address == 0x20 ? 0x55 : memory[static_cast<std::size_t>(address)]);
-    EXPECT_EQ(sent, Join(Join(PageRead(1), PageProgramming(1, values)), PageRead(1)));
+        expected.push_back(address == 0x20 ? 0x55 : memory[static_cast<std::size_t>(address)]);
+    EXPECT_EQ(sent, Join(Join(PageRead(1), PageProgramming(1, expected)), PageRead(1)));
     EXPECT_EQ(dialogs.Beeps(), 3);
     EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0);
 }

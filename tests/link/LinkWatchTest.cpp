@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Obstacle{"BoardSwitchedOff", LinkWatch::State::Silent,
                                [](ScriptedPort&, bool& answers) { answers = false; },
                                [](ScriptedPort&, bool& answers) { answers = true; }}),
-    [](const ::testing::TestParamInfo<Obstacle>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Obstacle>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(LinkWatchTest, TheProblemOfADeviceThatDoesNotOpenIsKept) {
     Unplug();

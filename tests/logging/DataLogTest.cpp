@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"OutOfOrder", "BAT     \tDCR     \t", "\t1234    \t9D 40   "},
         // Nothing selected: the three leading fields only, and the log goes on.
         SelectionCase{"None", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(DataLogTest, ChangedSelectionAppliesFromTheNextSampleButTheIntervalStays) {
     StartLog("day.LOG", At(15, 4, 5));
@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPathCase{"Blank", [](const QTemporaryDir&) { return std::string("  "); }, {ENOENT}},
         // The device opens and then refuses the header.
         BadPathCase{"FullDevice", [](const QTemporaryDir&) { return std::string("/dev/full"); }, {ENOSPC}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct IntervalCase {
     const char* logRate;

@@ -168,18 +168,18 @@ TEST_F(RegisterPageLayoutTest, TheReadingsLieWhereTheLayoutPutsThemInStackingOrd
                                                                     {"lblGeneric2", "Offset Voltage:"},
                                                                     {"lblGeneric3", "Gain Correction:"},
                                                                     {"lblGeneric4", "Corrected Voltage:"}};
-    const std::vector<const char*> values{"lblRawVltg", "lblOfstVltg", "lblCorrFactor", "lblVltg"};
+    const std::vector<const char*> valueNames{"lblRawVltg", "lblOfstVltg", "lblCorrFactor", "lblVltg"};
     for (int i = 0; i < 4; ++i) {
         const auto index = static_cast<std::size_t>(i);
         EXPECT_EQ(LabelText(captions[index].first), captions[index].second);
         EXPECT_EQ(Find<QWidget>(captions[index].first)->pos(), twips.Point(6720, 1080 + 240 * i));
-        const QLabel* value = Find<QLabel>(values[index]);
+        const QLabel* value = Find<QLabel>(valueNames[index]);
         EXPECT_EQ(value->geometry(), Expected(8280, 1080 + 240 * i, 685, 255));
         EXPECT_TRUE(value->alignment() & Qt::AlignRight);
         EXPECT_EQ(value->frameShape(), QFrame::NoFrame);
         EXPECT_EQ(Find<QWidget>(QString("lblVoltUnit%1").arg(i))->pos(), twips.Point(9000, 1080 + 240 * i));
         // Voltage readings above the blockers above the meters.
-        EXPECT_GT(IndexAmongSiblings(values[index]), IndexAmongSiblings("shpBlocker2"));
+        EXPECT_GT(IndexAmongSiblings(valueNames[index]), IndexAmongSiblings("shpBlocker2"));
         EXPECT_GT(IndexAmongSiblings(captions[index].first), IndexAmongSiblings("shpBlocker0"));
     }
     for (int i = 0; i < 8; ++i)
