@@ -16,10 +16,12 @@ public:
     explicit RecordingPort(SerialPort& port) : m_port(port) {
         m_port.SetOnComm([this] { Notify(); });
         m_port.SetOnVanished([this] { NotifyVanished(); });
+        m_port.SetOnDeviceMayBeBack([this] { NotifyDeviceMayBeBack(); });
     }
     ~RecordingPort() override {
         m_port.SetOnComm(nullptr);
         m_port.SetOnVanished(nullptr);
+        m_port.SetOnDeviceMayBeBack(nullptr);
     }
     void SetCommPort(int portNumber) override { m_port.SetCommPort(portNumber); }
     int CommPort() const override { return m_port.CommPort(); }
@@ -36,6 +38,7 @@ public:
     int CommEvent() const override { return m_port.CommEvent(); }
     PortDevice Device(int portNumber) const override { return m_port.Device(portNumber); }
     bool DevicePresent(int portNumber) const override { return m_port.DevicePresent(portNumber); }
+    void WatchForDevice(int portNumber, bool on) override { m_port.WatchForDevice(portNumber, on); }
 
     std::vector<std::vector<std::uint8_t>> frames;
     std::vector<Clock::time_point> sentAt;

@@ -7,10 +7,15 @@ LinkWatch::LinkWatch(Services services, Events events)
     m_check->SetInterval(CheckIntervalMilliseconds);
     m_check->SetOnTick([this] { Check(); });
     m_s.comm.Port().SetOnVanished([this] { OnVanished(); });
+    m_s.comm.Port().SetOnDeviceMayBeBack([this] {
+        if (m_state != State::Up)
+            Check();
+    });
 }
 
 LinkWatch::~LinkWatch() {
     m_s.comm.Port().SetOnVanished(nullptr);
+    m_s.comm.Port().SetOnDeviceMayBeBack(nullptr);
     m_check->SetOnTick(nullptr);
 }
 
@@ -28,11 +33,19 @@ void LinkWatch::OnVanished() {
     m_problem.clear();
     m_s.chipOwner.SetLinkDown(true);
     SetState(State::Gone);
+    // Where the platform can, a device that appears is noticed at once; the regular look is for
+    // the rest (a node that is there but not yet ours, a board that does not answer yet).
+    m_s.comm.Port().WatchForDevice(m_s.comm.Port().CommPort(), true);
     m_check->SetEnabled(true);
 }
 
-void LinkWatch::Forget() {
+void LinkWatch::StopWatching() {
     m_check->SetEnabled(false);
+    m_s.comm.Port().WatchForDevice(m_s.comm.Port().CommPort(), false);
+}
+
+void LinkWatch::Forget() {
+    StopWatching();
     m_problem.clear();
     if (m_s.chipOwner.LinkDown())
         m_s.chipOwner.SetLinkDown(false);
@@ -80,7 +93,7 @@ std::optional<std::string> LinkWatch::Reconnect() {
     std::string romId = m_s.link.ReadIDRom();
     if (!port.PortOpen())
         return std::nullopt;
-    m_check->SetEnabled(false);
+    StopWatching();
     m_s.chipOwner.SetLinkDown(false);
     m_s.chipOwner.ResumePolling();
     SetState(State::Up);

@@ -15,8 +15,9 @@ namespace quorvel {
 
 // Brings the link back after the open serial device went away (adapter unplugged, board switched
 // off). Polling stops at once; about once a second a cheap look checks whether the same device is
-// there again; then it is opened, the board woken as at start-up and the ROM ID read, and polling
-// resumes if "Scan" is ticked. Nothing is shown from here: the window hears of each change.
+// there again (and where the platform can tell, its return is noticed at once); then it is opened, the board
+// woken as at start-up and the ROM ID read, and polling resumes if "Scan" is ticked. Nothing is shown from
+// here: the window hears of each change.
 class LinkWatch {
 public:
     enum class State {
@@ -57,6 +58,7 @@ private:
     // The ROM ID once the board answers again; nothing while it does not (yet).
     std::optional<std::string> Reconnect();
     void SetState(State state);
+    void StopWatching();
 
     Services m_s;
     Events m_events;

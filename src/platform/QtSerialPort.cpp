@@ -1,5 +1,6 @@
 #include "platform/QtSerialPort.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -58,6 +59,10 @@ QtSerialPort::QtSerialPort(PortDeviceResolver resolver) : m_resolver(std::move(r
     connect(&m_port, &QSerialPort::readyRead, this, &QtSerialPort::OnReadyRead);
     connect(&m_port, &QSerialPort::bytesWritten, this, &QtSerialPort::OnBytesWritten);
     connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialPort::OnError);
+    connect(&m_deviceWatch, &QFileSystemWatcher::directoryChanged, this, [this] {
+        WatchNearestFolder();
+        NotifyDeviceMayBeBack();
+    });
 }
 
 QtSerialPort::~QtSerialPort() {
@@ -87,6 +92,22 @@ bool QtSerialPort::DevicePresent(int portNumber) const {
     const std::string device = m_resolver ? m_resolver(portNumber).path : DefaultPortDevice(portNumber);
     struct stat info {};
     return !device.empty() && ::stat(device.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+void QtSerialPort::WatchForDevice(int portNumber, bool on) {
+    m_watchedDevice = on ? (m_resolver ? m_resolver(portNumber).path : DefaultPortDevice(portNumber)) : "";
+    WatchNearestFolder();
+}
+
+void QtSerialPort::WatchNearestFolder() {
+    if (const QStringList watched = m_deviceWatch.directories(); !watched.isEmpty())
+        m_deviceWatch.removePaths(watched);
+    if (m_watchedDevice.empty())
+        return;
+    QString folder = QFileInfo(QString::fromStdString(m_watchedDevice)).absolutePath();
+    while (!QFileInfo(folder).isDir() && folder != QFileInfo(folder).absolutePath())
+        folder = QFileInfo(folder).absolutePath();
+    m_deviceWatch.addPath(folder);
 }
 
 Result QtSerialPort::Open() {

@@ -2,6 +2,7 @@
 
 #include "platform/SerialPort.h"
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QSerialPort>
 #include <functional>
@@ -37,6 +38,7 @@ public:
     int CommEvent() const override { return m_commEvent; }
     PortDevice Device(int portNumber) const override;
     bool DevicePresent(int portNumber) const override;
+    void WatchForDevice(int portNumber, bool on) override;
 
 private:
     void OnReadyRead();
@@ -44,8 +46,13 @@ private:
     void OnError(QSerialPort::SerialPortError error);
     Result Open();
     void Raise(int event);
+    void WatchNearestFolder();
 
     QSerialPort m_port;
+    // Where a device that went away will appear again: the folder of its name, or the nearest one
+    // above it that is there (a by-id folder goes when its last adapter does).
+    QFileSystemWatcher m_deviceWatch;
+    std::string m_watchedDevice;
     PortDeviceResolver m_resolver;
     int m_portNumber = 1;
     int m_rThreshold = 0;

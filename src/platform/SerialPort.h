@@ -69,10 +69,16 @@ public:
     // A cheap look whether the device of `portNumber` is there to be opened (nothing is opened).
     virtual bool DevicePresent(int portNumber) const = 0;
 
+    // Watches the place where the device of `portNumber` appears and raises the "may be back"
+    // notification when something there changes (`on` false stops it). A port that cannot watch
+    // raises nothing; a caller that also looks now and then finds the device all the same.
+    virtual void WatchForDevice(int /*portNumber*/, bool /*on*/) {}
+
     void SetOnComm(std::function<void()> handler) { m_onComm = std::move(handler); }
     // Raised once when the open device goes away under the port (adapter unplugged, board off);
     // the port has closed itself by then.
     void SetOnVanished(std::function<void()> handler) { m_onVanished = std::move(handler); }
+    void SetOnDeviceMayBeBack(std::function<void()> handler) { m_onDeviceMayBeBack = std::move(handler); }
 
 protected:
     void Notify() {
@@ -83,10 +89,15 @@ protected:
         if (m_onVanished)
             m_onVanished();
     }
+    void NotifyDeviceMayBeBack() {
+        if (m_onDeviceMayBeBack)
+            m_onDeviceMayBeBack();
+    }
 
 private:
     std::function<void()> m_onComm;
     std::function<void()> m_onVanished;
+    std::function<void()> m_onDeviceMayBeBack;
 };
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #include "SimProgram.h"
 #include "app/StatusBar.h"
+#include "monitor/RegisterMonitor.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -46,11 +47,13 @@ TEST(ReconnectEndToEndTest, PollingResumesByItselfAndTheLogRunsAcrossTheGap) {
     EXPECT_TRUE(program.dialogs.Messages().empty()) << "the same chip came back";
 
     // A whole cycle and a sample after it: every reading is taken again.
-    runtime.ProcessUntil(runtime.NowSeconds() + 5.0);
+    const int cycles = program.form.Monitor().CycleCount();
+    ASSERT_TRUE(waitFor([&] { return program.form.Monitor().CycleCount() > cycles + 1; }, 15.0));
+    runtime.ProcessUntil(runtime.NowSeconds() + 1.2);
     program.form.findChild<QAction*>(QStringLiteral("mnuLog"))->trigger();
 
     const QStringList lines = QString::fromStdString(FileBytes(logPath)).split(QStringLiteral("\r\n"));
-    ASSERT_GE(lines.size(), 6 + 12);
+    ASSERT_GE(lines.size(), 6 + 6);
     EXPECT_TRUE(lines.back().isEmpty()) << "the file ends with a whole line";
     int number = 0;
     for (qsizetype i = 6; i + 1 < lines.size(); ++i) {

@@ -80,7 +80,8 @@ TEST_F(LinkWatchTest, PollingStopsWhileTheDeviceIsGoneAndResumesSoonAfterItRetur
     EXPECT_EQ(port.OpenedPorts().size(), 1u) << "no open is tried while the device is not there";
 
     const double back = runtime.NowSeconds() + 0.3;
-    runtime.ScheduleAt(back, [this] { port.Return(1); });
+    // Returned where the platform cannot watch: the next look finds it.
+    runtime.ScheduleAt(back, [this] { port.Return(1, false); });
     runtime.Advance(3.0);
     const std::vector<Bytes> frames = FramesSince(back);
     ASSERT_GE(frames.size(), WakeFrames().size() + 1);
@@ -96,6 +97,21 @@ TEST_F(LinkWatchTest, PollingStopsWhileTheDeviceIsGoneAndResumesSoonAfterItRetur
     EXPECT_FALSE(owner.LinkDown());
     EXPECT_TRUE(owner.PollingTimer().Enabled());
     EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(LinkWatchTest, AReturnThePlatformAnnouncesIsTakenUpAtOnce) {
+    Unplug();
+    runtime.Advance(0.4);
+    const double back = runtime.NowSeconds();
+    port.Return(1);
+    ASSERT_FALSE(port.Frames().empty());
+    EXPECT_NEAR(port.Frames().back().atSeconds, back + 9 * 0.07, 1e-6)
+        << "woken without waiting for the next look";
+    runtime.Advance(1.0);
+    EXPECT_EQ(watch.CurrentState(), LinkWatch::State::Up);
+    const int checks = port.PresenceChecks();
+    runtime.Advance(3.0);
+    EXPECT_EQ(port.PresenceChecks(), checks) << "no more looks once the link is up";
 }
 
 TEST_F(LinkWatchTest, WithScanUntickedTheLinkComesBackWithoutPolling) {

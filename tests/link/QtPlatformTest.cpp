@@ -247,6 +247,39 @@ TEST(QtSerialPortTest, ADeviceThatGoesAwayClosesThePortAndSaysSoOnce) {
     EXPECT_EQ(vanished, 1);
 }
 
+// A device that comes back under a name in a folder that went with it (a by-id folder goes with its
+// last adapter): the folder's return and then the name's are both told as they happen.
+TEST(QtSerialPortTest, TheReturnOfAWatchedDeviceIsToldAtOnce) {
+    Pty pty;
+    QTemporaryDir dir;
+    const std::string folder = dir.filePath("by-id").toStdString();
+    const std::string name = folder + "/usb-board";
+    QtRuntime runtime;
+    QtSerialPort port([&](int) { return PortDevice(name); });
+    int told = 0;
+    port.SetOnDeviceMayBeBack([&] { ++told; });
+    port.WatchForDevice(1, true);
+    auto waitForTold = [&](int count) {
+        const double deadline = runtime.NowSeconds() + 2.0;
+        while (told < count && runtime.NowSeconds() < deadline)
+            runtime.ProcessUntil(runtime.NowSeconds() + 0.01);
+        return told >= count;
+    };
+
+    std::filesystem::create_directory(folder);
+    ASSERT_TRUE(waitForTold(1));
+    EXPECT_FALSE(port.DevicePresent(1));
+    std::filesystem::create_symlink(pty.Slave(), name);
+    ASSERT_TRUE(waitForTold(2)) << "the watch moved down into the folder that appeared";
+    EXPECT_TRUE(port.DevicePresent(1));
+
+    port.WatchForDevice(1, false);
+    const int before = told;
+    std::filesystem::remove(name);
+    Delay(runtime, 0.2f);
+    EXPECT_EQ(told, before) << "no longer watched";
+}
+
 // The program's link over a pseudo-terminal whose master end answers every whole frame with the
 // reply AA 50 20 5C 00, in two pieces.
 class PtyLink {

@@ -60,7 +60,19 @@ public:
     // The board goes away: the port closes itself, says so, and its device is absent until Return.
     void Vanish();
     // The device of `portNumber` is there again (it can be opened; nothing reopens it by itself).
-    void Return(int portNumber) { m_absent.erase(portNumber); }
+    // A port that is watched for it says so at once, unless `announced` is false (a platform that
+    // cannot watch).
+    void Return(int portNumber, bool announced = true) {
+        m_absent.erase(portNumber);
+        if (announced && m_watched.contains(portNumber))
+            NotifyDeviceMayBeBack();
+    }
+    void WatchForDevice(int portNumber, bool on) override {
+        if (on)
+            m_watched.insert(portNumber);
+        else
+            m_watched.erase(portNumber);
+    }
 
     const std::vector<SentFrame>& Frames() const { return m_frames; }
     void ClearFrames() { m_frames.clear(); }
@@ -80,6 +92,7 @@ private:
     std::map<int, Result> m_openResults;
     std::map<int, PortDevice> m_devices;
     std::set<int> m_absent;
+    std::set<int> m_watched;
     mutable int m_presenceChecks = 0;
     std::vector<SentFrame> m_frames;
     std::vector<int> m_openedPorts;
