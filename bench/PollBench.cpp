@@ -3,6 +3,7 @@
 // the same with the fast link, in the same run against the same board: its period and CPU as a
 // ratio to the default's, and whether a cycle sends the same frames in the same order.
 //   build/bin/poll_bench [seconds=60 per mode]
+#include "RecordingPort.h"
 #include "link/ChipOwner.h"
 #include "link/Communication.h"
 #include "link/FrmComm.h"
@@ -36,32 +37,6 @@ double PeakRssMegabytes() {
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
 }
-
-// The program's port, with every frame it sends kept in order.
-class RecordingPort final : public quorvel::SerialPort {
-public:
-    explicit RecordingPort(quorvel::SerialPort& port) : m_port(port) {
-        m_port.SetOnComm([this] { Notify(); });
-    }
-    ~RecordingPort() override { m_port.SetOnComm(nullptr); }
-    void SetCommPort(int portNumber) override { m_port.SetCommPort(portNumber); }
-    int CommPort() const override { return m_port.CommPort(); }
-    bool PortOpen() const override { return m_port.PortOpen(); }
-    quorvel::Result SetPortOpen(bool open) override { return m_port.SetPortOpen(open); }
-    void SetRThreshold(int bytes) override { m_port.SetRThreshold(bytes); }
-    void SetSThreshold(int bytes) override { m_port.SetSThreshold(bytes); }
-    quorvel::Result Output(const std::vector<std::uint8_t>& bytes) override {
-        frames.push_back(bytes);
-        return m_port.Output(bytes);
-    }
-    std::vector<std::uint8_t> Input() override { return m_port.Input(); }
-    int CommEvent() const override { return m_port.CommEvent(); }
-
-    std::vector<std::vector<std::uint8_t>> frames;
-
-private:
-    quorvel::SerialPort& m_port;
-};
 
 class ScanProxy final : public quorvel::ScanState {
 public:
@@ -106,7 +81,7 @@ Polling Run(quorvel::test::SimProcess& sim, bool fastLink, double seconds) {
     quorvel::QtRuntime runtime;
     quorvel::ScriptedDialogs dialogs;
     quorvel::QtSerialPort serial([&](int) { return sim.Link(); });
-    RecordingPort port(serial);
+    quorvel::bench::RecordingPort port(serial);
     quorvel::FrmComm comm(port, runtime, dialogs, "Quorvel Monitor");
     quorvel::ProgramValues values; // CommDelay 0.07 s
     values.FastLink = fastLink;

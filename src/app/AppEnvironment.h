@@ -3,6 +3,7 @@
 #include "app/Help.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
+#include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
 #include "platform/Twips.h"
 
@@ -26,6 +27,8 @@ struct AppEnvironment {
     // The settings file chosen at start (see ChooseSettingsLocation); empty for the one in the
     // program's folder.
     std::string settingsFile = {};
+    // The serial devices that are there now, for "Choose Port".
+    SerialDeviceLister listSerialDevices = {};
 };
 
 } // namespace quorvel

@@ -38,6 +38,7 @@ MainMenus CreateMainMenus(QMenuBar& bar) {
     m.mnuOptions = AddMenu(bar, "&Options", "mnuOptions");
     m.mnuOptionsUseComm1 = AddItem(*m.mnuOptions, "Use Comm &1", "mnuOptionsUseComm1", true);
     m.mnuOptionsUseComm2 = AddItem(*m.mnuOptions, "Use Comm &2", "mnuOptionsUseComm2", true);
+    m.mnuOptionsChoosePort = AddItem(*m.mnuOptions, "Choose &Port...", "mnuOptionsChoosePort", true);
     m.mnuOptions->addSeparator();
     m.mnuLogOptions = AddItem(*m.mnuOptions, "&Logging Options", "mnuLogOptions", true);
     m.mnuOptions->addSeparator();

@@ -2,6 +2,8 @@
 
 #include "app/AboutBox.h"
 #include "app/FormSurface.h"
+#include "app/FrmChoosePort.h"
+#include "app/LinkStatus.h"
 #include "app/PageTabs.h"
 #include "app/PortSwitch.h"
 #include "app/Settings.h"
@@ -11,6 +13,7 @@
 #include "editors/FlashEditor.h"
 #include "editors/RamEditor.h"
 #include "images/ImageFileCommands.h"
+#include "link/LinkWatch.h"
 #include "logging/DataLog.h"
 #include "monitor/RegisterMonitor.h"
 
@@ -73,8 +76,11 @@ Form2::Form2(AppEnvironment& env, FrmAbout& about)
 
 Form2::~Form2() {
     m_scan.target = nullptr;
+    m_chipOwner.SetOnPollingStateChanged(nullptr);
     // The pieces go before the widgets they were built on.
     m_portSwitch.reset();
+    m_linkStatus.reset();
+    m_linkWatch.reset();
     m_dataLog.reset();
     m_images.reset();
     m_ram.reset();
@@ -135,7 +141,7 @@ void Form2::ComposePages() {
                         .dialogs = dialogs,
                         .values = m_values,
                         .applicationTitle = ApplicationTitle,
-                        .setStatusText = [this](const std::string& text) { m_status->SetPanelText(text); }},
+                        .setStatusText = [this](const std::string& text) { m_linkStatus->OnTickText(text); }},
         m_surface, m_picRegisters, m_env.twips);
     m_scan.target = m_monitor.get();
 
@@ -168,6 +174,7 @@ void Form2::ComposePages() {
             [this](const std::string& caption) {
                 m_menus.mnuLog->setText(QString::fromStdString(caption));
             }});
+    ComposeLinkWatch();
     m_portSwitch = std::make_unique<PortSwitch>(PortSwitch::Services{
         .runtime = runtime,
         .comm = m_comm,
@@ -180,7 +187,37 @@ void Form2::ComposePages() {
                 m_menus.mnuOptionsUseComm2->setEnabled(useComm2);
             },
         .showRomId = [this](const std::string& romId) { m_lblRomId->setText(QString::fromStdString(romId)); },
-        .settingsWritten = [this](const Result& result) { SettingsWritten(result); }});
+        .settingsWritten = [this](const Result& result) { SettingsWritten(result); },
+        .linkWatch = m_linkWatch.get()});
+}
+
+void Form2::ComposeLinkWatch() {
+    m_linkWatch = std::make_unique<LinkWatch>(
+        LinkWatch::Services{.runtime = m_env.runtime,
+                            .comm = m_comm,
+                            .link = m_link,
+                            .chipOwner = m_chipOwner,
+                            .values = m_values},
+        LinkWatch::Events{.stateChanged =
+                              [this] {
+                                  if (m_linkWatch->CurrentState() == LinkWatch::State::Gone)
+                                      m_monitor->MarkReadingsNotRead();
+                                  m_linkStatus->Refresh();
+                              },
+                          .reconnected = [this](const std::string& romId) { OnReconnected(romId); }});
+    m_linkStatus = std::make_unique<LinkStatus>(
+        LinkStatus::Sources{.chipOwner = m_chipOwner,
+                            .linkWatch = *m_linkWatch,
+                            .port = m_env.port,
+                            .show = [this](const std::string& text) { m_status->SetPanelText(text); }});
+    m_chipOwner.SetOnPollingStateChanged([this] { m_linkStatus->Refresh(); });
+}
+
+void Form2::OnReconnected(const std::string& romId) {
+    const std::string before = m_lblRomId->text().toStdString();
+    m_lblRomId->setText(QString::fromStdString(romId));
+    if (romId != before)
+        m_env.dialogs.MessageBox(DifferentChipText(before, romId), ApplicationTitle);
 }
 
 void Form2::ConnectMenus() {
@@ -196,6 +233,7 @@ void Form2::ConnectMenus() {
     connect(m_menus.mnuFileExit, &QAction::triggered, this, &QWidget::close);
     connect(m_menus.mnuOptionsUseComm1, &QAction::triggered, this, [this] { m_portSwitch->UseCommPort(1); });
     connect(m_menus.mnuOptionsUseComm2, &QAction::triggered, this, [this] { m_portSwitch->UseCommPort(2); });
+    connect(m_menus.mnuOptionsChoosePort, &QAction::triggered, this, &Form2::MnuChoosePortClick);
     connect(m_menus.mnuLogOptions, &QAction::triggered, this, &Form2::MnuLogOptionsClick);
     connect(m_menus.mnuOptionsFastLink, &QAction::triggered, this, &Form2::MnuOptionsFastLinkClick);
     connect(m_menus.mnuHelpTopics, &QAction::triggered, this, &Form2::MnuHelpTopicsClick);
@@ -258,6 +296,7 @@ void Form2::Load() {
 
     m_monitor->SetScanChecked(true);
     m_about.hide();
+    m_linkStatus->Start();
 }
 
 void Form2::TxtPageClick(int index) {
@@ -321,6 +360,19 @@ void Form2::MnuLogOptionsClick() {
 
 void Form2::SettingsWritten(const Result& result) {
     m_settingsNotice.Report(result, m_values.IniFileName);
+}
+
+void Form2::MnuChoosePortClick() {
+    // Polling stays paused from the menu while the user chooses; as with the port items, the switch
+    // turns it back on only once the new port is open.
+    const auto choice = ShowChoosePort(
+        m_env.listSerialDevices, [this](int portNumber) { return m_env.port.Device(portNumber); },
+        m_values.CommPortNumber, this);
+    if (!choice) {
+        m_chipOwner.RestartPollingIfScanning();
+        return;
+    }
+    m_portSwitch->ChoosePort(static_cast<std::int16_t>(choice->portNumber), choice->device);
 }
 
 void Form2::MnuOptionsFastLinkClick(bool checked) {

@@ -22,6 +22,8 @@ class DataLog;
 class FlashEditor;
 class FormSurface;
 class FrmAbout;
+class LinkStatus;
+class LinkWatch;
 class ImageFileCommands;
 class PageTabs;
 class PortSwitch;
@@ -82,6 +84,10 @@ private:
     void MnuHelpTopicsClick();
     void MnuHelpAboutClick();
     void MnuLogOptionsClick();
+    void MnuChoosePortClick();
+    void ComposeLinkWatch();
+    // The board answers again after the device came back; `romId` as read now.
+    void OnReconnected(const std::string& romId);
     void MnuOptionsFastLinkClick(bool checked);
     // Every write to the settings file reports here; a failure is told to the user once.
     void SettingsWritten(const Result& result);
@@ -111,6 +117,8 @@ private:
     std::unique_ptr<RamEditor> m_ram;
     std::unique_ptr<ImageFileCommands> m_images;
     std::unique_ptr<DataLog> m_dataLog;
+    std::unique_ptr<LinkWatch> m_linkWatch;
+    std::unique_ptr<LinkStatus> m_linkStatus;
     std::unique_ptr<PortSwitch> m_portSwitch;
 
     bool m_loaded = false;

@@ -27,6 +27,17 @@ void PortSwitch::OpenStartupPort() {
     MarkPortInUse(m_s.values.CommPortNumber);
 }
 
+void PortSwitch::ChoosePort(std::int16_t portNumber, const std::string& device) {
+    // Written only once the switch has the chip: a choice refused with a beep changes nothing.
+    m_s.chipOwner.RunCommand(
+        [this, portNumber, device] {
+            const std::string key = std::to_string(portNumber);
+            profile::WriteString(settings::SectionPorts, key.c_str(), device.c_str(), m_s.values.IniFileName);
+            SwitchTo(portNumber);
+        },
+        ChipOwner::Polling::Untouched);
+}
+
 void PortSwitch::UseCommPort(std::int16_t portNumber) {
     // The switch closes the port under any exchange and waits several times; as a command of the
     // chip's owner it starts after a running tick, and anything else that wants the chip meanwhile
@@ -36,6 +47,9 @@ void PortSwitch::UseCommPort(std::int16_t portNumber) {
 
 void PortSwitch::SwitchTo(std::int16_t portNumber) {
     m_s.values.PollingSuspended = true;
+    if (m_s.linkWatch)
+        m_s.linkWatch->Forget();
+    m_s.chipOwner.PollingStateMayHaveChanged();
     MarkPortInUse(portNumber);
 
     std::int16_t port = portNumber;
@@ -57,6 +71,7 @@ void PortSwitch::SwitchTo(std::int16_t portNumber) {
         m_s.chipOwner.ResumePolling();
     }
     m_s.values.PollingSuspended = false;
+    m_s.chipOwner.PollingStateMayHaveChanged();
 }
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "link/ChipOwner.h"
 #include "link/Communication.h"
 #include "link/FrmComm.h"
+#include "link/LinkWatch.h"
 #include "link/ProgramValues.h"
 #include "platform/Result.h"
 #include "platform/Runtime.h"
@@ -29,6 +30,8 @@ public:
         std::function<void(const std::string&)> showRomId;
         // Told the outcome of each write to the settings file.
         std::function<void(const Result&)> settingsWritten = {};
+        // Waits for a device that went away; a switch the user makes ends that wait.
+        LinkWatch* linkWatch = nullptr;
     };
 
     explicit PortSwitch(Services services) : m_s(std::move(services)) {}
@@ -38,6 +41,9 @@ public:
     void OpenStartupPort();
     // "Use Comm &1" (1) and "Use Comm &2" (2).
     void UseCommPort(std::int16_t portNumber);
+    // The device chosen in "Choose Port" becomes port 1 or 2 in [Ports] of the settings file (the
+    // one place the program writes that section), then the switch runs as for the menu item.
+    void ChoosePort(std::int16_t portNumber, const std::string& device);
 
 private:
     void MarkPortInUse(std::int16_t portNumber);

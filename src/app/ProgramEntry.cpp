@@ -86,14 +86,16 @@ int main(int argc, char** argv) {
     quorvel::QtRuntime runtime;
     quorvel::QtDialogs dialogs;
     quorvel::QtSerialPort port(quorvel::PortsSectionResolver(settings.file));
-    quorvel::AppEnvironment env{runtime, port, dialogs, folder, baseName, quorvel::Twips::ForPrimaryScreen(),
-                                // Closing the main window ends the program at once, even from inside a
-                                // wait; the log file and the settings are already on disk by then.
-                                [] {
-                                    std::fflush(nullptr);
-                                    std::_Exit(EXIT_SUCCESS);
-                                },
-                                quorvel::OpenWithDesktopViewer, settings.file};
+    quorvel::AppEnvironment env{
+        runtime, port, dialogs, folder, baseName, quorvel::Twips::ForPrimaryScreen(),
+        // Closing the main window ends the program at once, even from inside a
+        // wait; the log file and the settings are already on disk by then.
+        [] {
+            std::fflush(nullptr);
+            std::_Exit(EXIT_SUCCESS);
+        },
+        quorvel::OpenWithDesktopViewer, settings.file,
+        [](const std::vector<std::string>& alsoThese) { return quorvel::ListSerialDevices(alsoThese); }};
 
     quorvel::FrmAbout about(dialogs, env.twips, quorvel::ExecutablePath(folder, baseName));
     quorvel::Form2 form(env, about);

@@ -19,7 +19,6 @@ constexpr std::size_t IniValueBufferSize = 60;
 constexpr std::size_t DevicePathBufferSize = 4096;
 
 constexpr const char* SectionLogging = "Logging";
-constexpr const char* SectionPorts = "Ports";
 constexpr const char* KeyCommDelay = "Comm Delay";
 constexpr const char* KeyLogRate = "Log Rate";
 constexpr const char* LogSelected = "True";
@@ -190,8 +189,8 @@ PortDeviceResolver PortsSectionResolver(std::string iniFileName) {
     return [ini = std::move(iniFileName)](int portNumber) {
         std::string device;
         const std::string key = std::to_string(portNumber);
-        profile::GetString(SectionPorts, key.c_str(), "", device, DevicePathBufferSize, ini);
-        return device.empty() ? DefaultPortDevice(portNumber) : device;
+        profile::GetString(settings::SectionPorts, key.c_str(), "", device, DevicePathBufferSize, ini);
+        return device.empty() ? PortDevice(DefaultPortDevice(portNumber)) : PortDevice(device, ini);
     };
 }
 

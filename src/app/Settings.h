@@ -29,6 +29,7 @@ std::string SettingsFileName(const std::string& programFolder, const std::string
 namespace settings {
 inline constexpr const char* SectionSystem = "System";
 inline constexpr const char* KeyCommPort = "Comm Port";
+inline constexpr const char* SectionPorts = "Ports";
 inline constexpr const char* KeyFastLink = "Fast Link";
 inline constexpr const char* KeyProgramWait = "Program Wait";
 } // namespace settings

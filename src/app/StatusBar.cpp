@@ -53,6 +53,8 @@ void StatusBar::AddDateTimePanels(int windowWidthTwips, const Twips& twips) {
 
 void StatusBar::SetPanelText(const std::string& text) {
     m_panels[0]->setText(QString::fromStdString(text));
+    // What the panel is too narrow for (a long device name) can still be read.
+    m_panels[0]->setToolTip(m_panels[0]->text());
 }
 
 void StatusBar::ShowFastLink(bool on) {

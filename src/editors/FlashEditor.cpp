@@ -80,7 +80,9 @@ struct FlashEditor::Impl {
     void OnGggClick();
     Communication& Link() { return services.link; }
     void Wait(float seconds) { Delay(services.runtime, seconds); }
-    void Warn(const std::string& text) { WarnIfAny(services.dialogs, text, services.applicationTitle); }
+    void Warn(const std::string& text) {
+        WarnIfAny(services.dialogs, text, services.applicationTitle, services.chipOwner.LinkDown());
+    }
 
     MemoryBytes ReadPage(int page);
     void FillPage(const MemoryBytes& bytes);

@@ -146,9 +146,14 @@ std::string ReadFailureMessage(const std::vector<int>& failed, const std::string
            " instead of a value.";
 }
 
-void WarnIfAny(Dialogs& dialogs, const std::string& text, const std::string& title) {
-    if (!text.empty())
-        dialogs.MessageBox(text, title, MessageButtons::Ok, MessageIcon::Exclamation);
+void WarnIfAny(Dialogs& dialogs, const std::string& text, const std::string& title, bool linkDown) {
+    if (text.empty())
+        return;
+    const std::string why = linkDown
+                                ? "\n\nThe serial device went away during the command. The program takes the "
+                                  "link up again by itself when the device is back; then write again."
+                                : "";
+    dialogs.MessageBox(text + why, title, MessageButtons::Ok, MessageIcon::Exclamation);
 }
 
 } // namespace quorvel

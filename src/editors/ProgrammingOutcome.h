@@ -89,7 +89,8 @@ std::string WriteOutcomeMessage(const WriteOutcome& outcome, const std::string& 
 // when none did.
 std::string ReadFailureMessage(const std::vector<int>& failed, const std::string& memory);
 
-// Shows `text` as a warning unless it is empty.
-void WarnIfAny(Dialogs& dialogs, const std::string& text, const std::string& title);
+// Shows `text` as a warning unless it is empty. When the serial device went away under the command
+// (`linkDown`), the warning says so: that is why its writes got no reply.
+void WarnIfAny(Dialogs& dialogs, const std::string& text, const std::string& title, bool linkDown = false);
 
 } // namespace quorvel

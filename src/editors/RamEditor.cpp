@@ -90,7 +90,9 @@ struct RamEditor::Impl {
     PollingControl& Polling() { return services.polling; }
     Communication& Link() { return services.link; }
     void Wait(float seconds) { Delay(services.runtime, seconds); }
-    void Warn(const std::string& text) { WarnIfAny(services.dialogs, text, services.applicationTitle); }
+    void Warn(const std::string& text) {
+        WarnIfAny(services.dialogs, text, services.applicationTitle, services.chipOwner.LinkDown());
+    }
     void CloseEditor();
     void ShowReadBack(const WriteOutcome& outcome);
 

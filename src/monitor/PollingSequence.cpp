@@ -64,8 +64,10 @@ std::int16_t PollingSequence::ReadVoltageStep(VoltageReading& reading) {
     const std::int16_t result =
         ReadVoltage(m_link, reading.rawVoltage, reading.offsetVoltage, reading.correctedVoltage,
                     reading.registerText, reading.gainCorrection);
-    if (result == ResultCode::InSync)
+    if (result == ResultCode::InSync) {
         m_data.state.BatRegsText = reading.registerText;
+        m_data.state.Taken(Reading::Bat);
+    }
     return result;
 }
 
@@ -77,6 +79,7 @@ PollingSequence::RowUpdate PollingSequence::TakeRegisterByte(const RegisterRow& 
         break;
     case RowProcessing::ModeWoe:
         m_data.state.ModeWoe = static_cast<std::int16_t>(value);
+        m_data.state.Taken(Reading::ModeWoe);
         // With both direction bits set the chip is charging; with neither the direction stays.
         if (value & ModeWoeBit::Stc)
             update.charging = true;
@@ -87,6 +90,7 @@ PollingSequence::RowUpdate PollingSequence::TakeRegisterByte(const RegisterRow& 
         // The CLR byte as read: the data log records it, its bits show pending clears, and the
         // clear controls compose their writes from it.
         m_data.state.ClrReg = static_cast<std::int16_t>(value);
+        m_data.state.Taken(Reading::Clr);
         break;
     default:
         break;
@@ -123,26 +127,31 @@ PollingSequence::RowUpdate PollingSequence::TakeRow(const RegisterRow& reg, int 
             break;
         state.TemperatureK = static_cast<float>((value * 256 + m_lowByte) / 4.0);
         derived.TemperatureC = state.TemperatureK - 273.0f;
+        state.Taken(Reading::Temperature);
         update.total = "K\u00B0=" + SingleText(state.TemperatureK);
         update.temperature = true;
         break;
     case RowProcessing::Ctc:
         derived.CtcHoursPrev = derived.CtcHours;
         TakeCounter(reg, state.Ctc, true, update);
+        state.Taken(Reading::Ctc);
         derived.CtcHours = toHours(state.Ctc);
         break;
     case RowProcessing::Dtc:
         derived.DtcHoursPrev = derived.DtcHours;
         TakeCounter(reg, state.Dtc, false, update);
+        state.Taken(Reading::Dtc);
         derived.DtcHours = toHours(state.Dtc);
         break;
     case RowProcessing::Scr:
         update.total = std::string(reg.logName) + "=" + std::to_string(m_wordValue);
         state.Scr = m_wordValue;
+        state.Taken(Reading::Scr);
         break;
     case RowProcessing::Ccr:
         derived.CcrMahPrev = derived.CcrMah;
         TakeCounter(reg, state.Ccr, true, update);
+        state.Taken(Reading::Ccr);
         derived.CcrMah = toMah(state.Ccr);
         if (derived.IsCharging)
             update.meters = true;
@@ -150,6 +159,7 @@ PollingSequence::RowUpdate PollingSequence::TakeRow(const RegisterRow& reg, int 
     case RowProcessing::Dcr:
         derived.DcrMahPrev = derived.DcrMah;
         TakeCounter(reg, state.Dcr, false, update);
+        state.Taken(Reading::Dcr);
         derived.DcrMah = toMah(state.Dcr);
         if (!derived.IsCharging)
             update.meters = false;

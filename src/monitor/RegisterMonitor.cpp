@@ -86,8 +86,12 @@ RegisterMonitor::RegisterMonitor(MonitorServices services, QWidget* form, QWidge
     owner.SetPollingTick([&impl] { impl.cycle.Tick(); });
 
     // The Scan box switches the polling timer, whether the user or the program changes it.
-    connect(impl.readings.chkScan, &QCheckBox::toggled, this,
-            [&owner](bool checked) { owner.PollingTimer().SetEnabled(checked); });
+    connect(impl.readings.chkScan, &QCheckBox::toggled, this, [&owner](bool checked) {
+        if (checked)
+            owner.ResumePolling();
+        else
+            owner.PausePolling();
+    });
     impl.readings.lblScan->SetOnClick(
         [&impl] { impl.readings.chkScan->setChecked(!impl.readings.chkScan->isChecked()); });
     connect(impl.readings.cmdSleep, &QPushButton::clicked, this, [&impl] { impl.OnSleepClick(); });
@@ -189,6 +193,10 @@ Timer& RegisterMonitor::Timer1() {
 }
 const MonitorState& RegisterMonitor::State() const {
     return m_impl->data.state;
+}
+
+void RegisterMonitor::MarkReadingsNotRead() {
+    m_impl->data.state.MarkAllNotRead();
 }
 const DerivedReadings& RegisterMonitor::Readings() const {
     return m_impl->data.derived;

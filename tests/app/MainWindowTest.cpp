@@ -32,7 +32,8 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsInOrder) {
         {"mnuFile",
          {"&Open Flash File", "&Save Flash File", "", "&Open RAM File", "&Save RAM File", "",
           "Start Data &Log", "", "E&xit"}},
-        {"mnuOptions", {"Use Comm &1", "Use Comm &2", "", "&Logging Options", "", "&Fast Link"}},
+        {"mnuOptions",
+         {"Use Comm &1", "Use Comm &2", "Choose &Port...", "", "&Logging Options", "", "&Fast Link"}},
         {"mnuHelp", {"&Topics", "&About"}},
     };
     std::vector<std::string> titles;

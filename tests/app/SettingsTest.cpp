@@ -225,10 +225,12 @@ TEST_F(SettingsTest, PortsSectionMapsPortNumbersAndIsNeverWritten) {
         "[Ports]\r\n1=/dev/ttyUSB0\r\n2 = /tmp/a very long folder name that is longer than any setting value "
         "could be/board\r\n");
     const PortDeviceResolver resolve = PortsSectionResolver(Ini());
-    EXPECT_EQ(resolve(1), "/dev/ttyUSB0");
-    EXPECT_EQ(resolve(2),
+    EXPECT_EQ(resolve(1).path, "/dev/ttyUSB0");
+    EXPECT_EQ(resolve(1).source, Ini());
+    EXPECT_EQ(resolve(2).path,
               "/tmp/a very long folder name that is longer than any setting value could be/board");
-    EXPECT_EQ(resolve(3), DefaultPortDevice(3));
+    EXPECT_EQ(resolve(3).path, DefaultPortDevice(3));
+    EXPECT_EQ(resolve(3).source, "") << "the system's own name comes from no settings file";
     const std::string before = Content();
     Load();
     const std::string after = Content();

@@ -204,7 +204,7 @@ TEST_P(PortsEntryTest, OpenFailsWithAClearMessage) {
     WriteFile(Ini(), "[Ports]\r\n1=" + target + "\r\n");
     QtSerialPort realPort(PortsSectionResolver(Ini()));
     AppEnvironment realEnv{
-        runtime, realPort, dialogs, folder, "quorvel", Twips(96.0), [this] { ++exitCalls; }, {}};
+        runtime, realPort, dialogs, folder, "quorvel", Twips(96.0), [this] { ++exitCalls; }, {}, {}};
     FrmAbout realAbout(dialogs, realEnv.twips, "");
     Form2 realForm(realEnv, realAbout);
     Main(realAbout, realForm, runtime);
