@@ -1,6 +1,7 @@
 // Figures for the register page polling the simulated board at the default settings: CPU share,
 // period of a full cycle against the period the timer and the reply waits imply, peak memory.
 //   build/bin/poll_bench [seconds=60]
+#include "ProcessFigures.h"
 #include "link/ChipOwner.h"
 #include "link/Communication.h"
 #include "link/FrmComm.h"
@@ -17,23 +18,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-double CpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-double PeakRssMegabytes() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
-}
+using quorvel::bench::CpuSeconds;
+using quorvel::bench::PeakRssMegabytes;
 
 class ScanProxy final : public quorvel::ScanState {
 public:
