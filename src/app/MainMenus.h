@@ -20,6 +20,7 @@ struct MainMenus {
     QAction* mnuOptionsUseComm1 = nullptr;
     QAction* mnuOptionsUseComm2 = nullptr;
     QAction* mnuLogOptions = nullptr;
+    QAction* mnuOptionsFastLink = nullptr; // checkable; ticked while the fast link is on
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpTopics = nullptr;
     QAction* mnuHelpAbout = nullptr;

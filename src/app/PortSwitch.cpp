@@ -4,8 +4,6 @@
 #include "link/Delay.h"
 #include "platform/Profile.h"
 
-#include <QAction>
-
 namespace quorvel {
 
 namespace {
@@ -15,8 +13,8 @@ constexpr float SettleAfterRomIdSeconds = 0.5f;
 } // namespace
 
 void PortSwitch::MarkPortInUse(std::int16_t portNumber) {
-    m_s.useComm1.setEnabled(portNumber != 1);
-    m_s.useComm2.setEnabled(portNumber == 1);
+    if (m_s.enablePortItems)
+        m_s.enablePortItems(portNumber != 1, portNumber == 1);
 }
 
 void PortSwitch::OpenStartupPort() {
@@ -49,8 +47,10 @@ void PortSwitch::SwitchTo(std::int16_t portNumber) {
         m_s.values.CommPortNumber = portNumber;
         m_s.chipOwner.PausePolling();
         const std::string number = std::to_string(portNumber);
-        profile::WriteString(settings::SectionSystem, settings::KeyCommPort, number.c_str(),
-                             m_s.values.IniFileName);
+        const Result written = profile::WriteString(settings::SectionSystem, settings::KeyCommPort,
+                                                    number.c_str(), m_s.values.IniFileName);
+        if (m_s.settingsWritten)
+            m_s.settingsWritten(written);
         Delay(m_s.runtime, SettleBeforeRomIdSeconds);
         m_s.showRomId(m_s.link.ReadIDRom());
         Delay(m_s.runtime, SettleAfterRomIdSeconds);

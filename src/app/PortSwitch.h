@@ -4,18 +4,18 @@
 #include "link/Communication.h"
 #include "link/FrmComm.h"
 #include "link/ProgramValues.h"
+#include "platform/Result.h"
 #include "platform/Runtime.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-class QAction;
-
 namespace quorvel {
 
 // Opening the port at start-up and the two Options-menu commands that move the link to port 1 or 2.
-// The menu item of the port in use is disabled.
+// The menu item of the port in use is disabled. No window of its own: the menu items are reached
+// through `enablePortItems`, so the same switch can serve a program without one.
 class PortSwitch {
 public:
     struct Services {
@@ -24,9 +24,11 @@ public:
         Communication& link;
         ProgramValues& values;
         ChipOwner& chipOwner;
-        QAction& useComm1;
-        QAction& useComm2;
+        // Enables or disables "Use Comm &1" and "Use Comm &2".
+        std::function<void(bool useComm1, bool useComm2)> enablePortItems;
         std::function<void(const std::string&)> showRomId;
+        // Told the outcome of each write to the settings file.
+        std::function<void(const Result&)> settingsWritten = {};
     };
 
     explicit PortSwitch(Services services) : m_s(std::move(services)) {}

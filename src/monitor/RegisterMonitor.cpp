@@ -1,6 +1,7 @@
 #include "monitor/RegisterMonitor.h"
 
 #include "link/Delay.h"
+#include "link/SleepCommand.h"
 #include "monitor/MainReadings.h"
 #include "monitor/PollingCycle.h"
 #include "monitor/RegisterControls.h"
@@ -27,10 +28,7 @@ constexpr int GridHeightTwips = 5295;
 constexpr int HeaderHeightTwips = 400;
 constexpr int RowHeightTwips = 300;
 
-constexpr int SleepArm = 0x00;
-constexpr int SleepCommand = 0xF6;
 constexpr float SleepSettleSeconds = 0.1f;
-constexpr float SleepArmSeconds = 0.5f;
 constexpr const char* SleepMessage =
     "You may remove battery pack at this time if it is desired to be kept in SLEEP mode.";
 constexpr const char* SleepTitle = "SLEEP mode";
@@ -164,9 +162,7 @@ void RegisterMonitor::Impl::Sleep() {
     Delay(services.runtime, SleepSettleSeconds);
     if (readings.chkScan->isChecked())
         readings.chkScan->setChecked(false);
-    services.link.WriteByte(ChipAddress::Control, SleepArm);
-    Delay(services.runtime, SleepArmSeconds);
-    services.link.WriteByte(ChipAddress::Control, SleepCommand);
+    SendSleepCommand(services.link, services.runtime);
     services.dialogs.MessageBox(SleepMessage, SleepTitle, MessageButtons::Ok, MessageIcon::None);
 }
 

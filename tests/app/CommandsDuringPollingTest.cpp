@@ -157,6 +157,7 @@ TEST_P(CommandsDuringPolling, StartsWhenTheTickEndsAndLeavesEveryReadingRight) {
             return board(frame);
         });
         RunUntil([&] { return clicked && !form->ChipAccess().CommandActive() && !Monitor().TickRunning(); });
+        port.SetResponder(ScriptedPort::Board(memory)); // the one above refers to this iteration
         // The step after the tick shows what it read (the high byte of a pair).
         if (Monitor().ScanChecked()) {
             const int step = Monitor().PollStep();
@@ -188,7 +189,6 @@ TEST_P(CommandsDuringPolling, StartsWhenTheTickEndsAndLeavesEveryReadingRight) {
             EXPECT_EQ(std::count(first, last, true), 0) << "polling frames among the command's";
         }
     }
-    port.SetResponder(ScriptedPort::Board(memory));
     for (const std::string& sample : LogSamples())
         EXPECT_EQ(sample, chipSample);
 }
@@ -216,7 +216,7 @@ std::vector<CommandKind> Commands() {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandKinds, CommandsDuringPolling, ::testing::ValuesIn(Commands()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace quorvel::test

@@ -90,38 +90,62 @@ TEST(QtSerialPortTest, SecondOpenOfAHeldDeviceIsPortInUse) {
     EXPECT_EQ(second.Output({1}).number, SerialError::PortNotOpen);
 }
 
-TEST(QtSerialPortTest, ExchangesFramesOverAPseudoTerminal) {
-    Pty pty;
-    QtRuntime runtime;
-    ScriptedDialogs dialogs;
-    QtSerialPort port([&](int) { return pty.Slave(); });
-    FrmComm comm(port, runtime, dialogs, "Quorvel Monitor");
-    std::int16_t portNumber = 1;
-    ASSERT_EQ(comm.ValidateCommPort(portNumber), 0);
+// The program's link over a pseudo-terminal whose master end answers every whole frame with the
+// reply AA 50 20 5C 00, in two pieces.
+class PtyLink {
+public:
+    PtyLink() : notifier(pty.Master(), QSocketNotifier::Read) {
+        std::int16_t portNumber = 1;
+        openResult = comm.ValidateCommPort(portNumber);
+        QObject::connect(&notifier, &QSocketNotifier::activated, [this] {
+            std::uint8_t chunk[16];
+            const ssize_t n = ::read(pty.Master(), chunk, sizeof chunk);
+            if (n > 0)
+                received.insert(received.end(), chunk, chunk + n);
+            if (received.size() % 5 == 0 && n > 0) {
+                const std::uint8_t reply[] = {0xAA, 0x50, 0x20, 0x5C, 0x00};
+                ASSERT_EQ(::write(pty.Master(), reply, 2), 2);
+                ASSERT_EQ(::write(pty.Master(), reply + 2, 3), 3);
+            }
+        });
+    }
 
     class Scan final : public ScanState {
         bool ScanChecked() const override { return true; }
-    } scan;
+    };
+    Pty pty;
+    QtRuntime runtime;
+    ScriptedDialogs dialogs;
+    QtSerialPort port{[this](int) { return pty.Slave(); }};
+    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
+    Scan scan;
     ProgramValues values;
-    Communication link(comm, runtime, values, scan);
-
-    // The "board" answers in two pieces once the whole frame is there.
+    Communication link{comm, runtime, values, scan};
     std::vector<std::uint8_t> received;
-    QSocketNotifier notifier(pty.Master(), QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-        std::uint8_t chunk[16];
-        const ssize_t n = ::read(pty.Master(), chunk, sizeof chunk);
-        if (n > 0)
-            received.insert(received.end(), chunk, chunk + n);
-        if (received.size() == 5) {
-            const std::uint8_t reply[] = {0xAA, 0x50, 0x20, 0x5C, 0x00};
-            ASSERT_EQ(::write(pty.Master(), reply, 2), 2);
-            ASSERT_EQ(::write(pty.Master(), reply + 2, 3), 3);
-        }
-    });
+    QSocketNotifier notifier;
+    std::int32_t openResult = -1;
+};
+
+TEST(QtSerialPortTest, ExchangesFramesOverAPseudoTerminal) {
+    PtyLink pty;
+    ASSERT_EQ(pty.openResult, 0);
     int value = 0;
-    EXPECT_EQ(link.ReadByte(0x20, value), ResultCode::InSync);
+    EXPECT_EQ(pty.link.ReadByte(0x20, value), ResultCode::InSync);
     EXPECT_EQ(value, 0x5C);
+}
+
+TEST(QtSerialPortTest, FastLinkExchangeEndsWhenTheReplyIsIn) {
+    PtyLink pty;
+    ASSERT_EQ(pty.openResult, 0);
+    pty.values.FastLink = true;
+    pty.values.CommDelay = 30.0f; // only the timeout now: reaching it would fail the test
+    for (int i = 0; i < 3; ++i) {
+        const double start = pty.runtime.NowSeconds();
+        int value = 0;
+        EXPECT_EQ(pty.link.ReadByte(0x20, value), ResultCode::InSync);
+        EXPECT_EQ(value, 0x5C);
+        EXPECT_LT(pty.runtime.NowSeconds() - start, 15.0);
+    }
 }
 
 } // namespace

@@ -42,7 +42,7 @@ TEST(TrendStoreTest, GapsAreStoredOnceAndAClockThatStepsBackIsHeld) {
     store.Append(Volts, Start + 1000, 3000.0f);
     store.AppendGap(Volts, Start + 2000);
     store.AppendGap(Volts, Start + 3000);
-    store.Append(Volts, Start + 1500, 3001.0f); // the wall clock was set back
+    store.Append(Volts, Start + 1500, 3001.0f);                        // the wall clock was set back
     store.Append(UnitReading::CurrentMilliamps, Start - 60'000, 5.0f); // earlier than any, in another ring
     EXPECT_EQ(Points(store, Volts),
               (std::vector<std::pair<std::int64_t, std::optional<float>>>{{Start, std::nullopt},
