@@ -126,41 +126,44 @@ TEST_P(SettingsLocationCases, TheFileInUseTakesTheDefaultsAndLaterChangesOrSaysW
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsLocationCases,
-    ::testing::Values(
-        LocationCase{"WritableProgramFolder", [](SettingsLocationTest&) {}, Where::ProgramFolder, false,
-                     nullptr, nullptr},
-        LocationCase{"ReadOnlyProgramFolder", [](SettingsLocationTest& t) { MakeReadOnly(t.programFolder); },
-                     Where::PerUser, true, nullptr, nullptr},
-        LocationCase{"InstalledProgramInAWritableFolder",
-                     [](SettingsLocationTest& t) {
-                         const QString help = QString::fromStdString(InstalledHelpFilePath(t.programFolder));
-                         QDir().mkpath(QFileInfo(help).absolutePath());
-                         QFile file(help);
-                         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                     },
-                     Where::PerUser, true, nullptr, nullptr},
-        LocationCase{"ReadOnlyPerUserFile",
-                     [](SettingsLocationTest& t) {
-                         MakeReadOnly(t.programFolder);
-                         QDir().mkpath(QFileInfo(QString::fromStdString(t.PerUserIni())).absolutePath());
-                         t.Write(t.PerUserIni(), Defaults);
-                         ::chmod(t.PerUserIni().c_str(), 0444);
-                     },
-                     Where::PerUser, true, nullptr, "Permission denied"},
-        LocationCase{"PerUserFolderCannotBeMade",
-                     [](SettingsLocationTest& t) {
-                         MakeReadOnly(t.programFolder);
-                         // A file where the configuration folder should be.
-                         t.Write(t.home + "/.config", "");
-                     },
-                     Where::PerUser, true, "Not a directory", nullptr},
-        LocationCase{"SettingsGiven",
-                     [](SettingsLocationTest& t) {
-                         QDir().mkpath(QString::fromStdString(t.home + "/bench"));
-                         t.chosenFile = t.GivenIni();
-                     },
-                     Where::Given, false, nullptr, nullptr}),
-    [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(LocationCase{"WritableProgramFolder", [](SettingsLocationTest&) {},
+                                   Where::ProgramFolder, false, nullptr, nullptr},
+                      LocationCase{"ReadOnlyProgramFolder",
+                                   [](SettingsLocationTest& fixture) { MakeReadOnly(fixture.programFolder); },
+                                   Where::PerUser, true, nullptr, nullptr},
+                      LocationCase{"InstalledProgramInAWritableFolder",
+                                   [](SettingsLocationTest& fixture) {
+                                       const QString help = QString::fromStdString(
+                                           InstalledHelpFilePath(fixture.programFolder));
+                                       QDir().mkpath(QFileInfo(help).absolutePath());
+                                       QFile file(help);
+                                       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                                   },
+                                   Where::PerUser, true, nullptr, nullptr},
+                      LocationCase{
+                          "ReadOnlyPerUserFile",
+                          [](SettingsLocationTest& fixture) {
+                              MakeReadOnly(fixture.programFolder);
+                              QDir().mkpath(
+                                  QFileInfo(QString::fromStdString(fixture.PerUserIni())).absolutePath());
+                              fixture.Write(fixture.PerUserIni(), Defaults);
+                              ::chmod(fixture.PerUserIni().c_str(), 0444);
+                          },
+                          Where::PerUser, true, nullptr, "Permission denied"},
+                      LocationCase{"PerUserFolderCannotBeMade",
+                                   [](SettingsLocationTest& fixture) {
+                                       MakeReadOnly(fixture.programFolder);
+                                       // A file where the configuration folder should be.
+                                       fixture.Write(fixture.home + "/.config", "");
+                                   },
+                                   Where::PerUser, true, "Not a directory", nullptr},
+                      LocationCase{"SettingsGiven",
+                                   [](SettingsLocationTest& fixture) {
+                                       QDir().mkpath(QString::fromStdString(fixture.home + "/bench"));
+                                       fixture.chosenFile = fixture.GivenIni();
+                                   },
+                                   Where::Given, false, nullptr, nullptr}),
+    [](const ::testing::TestParamInfo<LocationCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SettingsLocationTest, ALoggingOptionsChangeThatCannotBeSavedIsToldAndKeptForTheRun) {
     QDir().mkpath(QFileInfo(QString::fromStdString(PerUserIni())).absolutePath());
