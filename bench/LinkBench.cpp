@@ -1,6 +1,7 @@
 // Figures for the device link: how much CPU a wait burns, and how long one exchange with the
 // simulated board takes compared with the reply wait.
 //   build/bin/link_bench [exchanges=200] [delaySeconds=5]
+#include "ProcessFigures.h"
 #include "link/Communication.h"
 #include "link/Delay.h"
 #include "link/FrmComm.h"
@@ -13,17 +14,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-double CpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
+using quorvel::bench::CpuSeconds;
 
 class Scanning final : public quorvel::ScanState {
 public:

@@ -3,6 +3,7 @@
 // the same with the fast link, in the same run against the same board: its period and CPU as a
 // ratio to the default's, and whether a cycle sends the same frames in the same order.
 //   build/bin/poll_bench [seconds=60 per mode]
+#include "ProcessFigures.h"
 #include "RecordingPort.h"
 #include "link/ChipOwner.h"
 #include "link/Communication.h"
@@ -20,23 +21,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-double CpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-double PeakRssMegabytes() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
-}
+using quorvel::bench::CpuSeconds;
+using quorvel::bench::PeakRssMegabytes;
 
 class ScanProxy final : public quorvel::ScanState {
 public:

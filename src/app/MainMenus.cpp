@@ -31,6 +31,8 @@ MainMenus CreateMainMenus(QMenuBar& bar) {
     m.mnuFileOpenRam = AddItem(*m.mnuFile, "&Open RAM File", "mnuFileOpenRam", false);
     m.mnuFileSaveRamAs = AddItem(*m.mnuFile, "&Save RAM File", "mnuFileSaveRamAs", false);
     m.mnuFile->addSeparator();
+    m.mnuFileOpenTrends = AddItem(*m.mnuFile, "Open &Trend File", "mnuFileOpenTrends", false);
+    m.mnuFile->addSeparator();
     m.mnuLog = AddItem(*m.mnuFile, "Start Data &Log", "mnuLog", true);
     m.mnuFile->addSeparator();
     m.mnuFileExit = AddItem(*m.mnuFile, "E&xit", "mnuFileExit", true);

@@ -13,6 +13,7 @@ struct MainMenus {
     QAction* mnuFileSaveFlashAs = nullptr;
     QAction* mnuFileOpenRam = nullptr;
     QAction* mnuFileSaveRamAs = nullptr;
+    QAction* mnuFileOpenTrends = nullptr; // a data log or its CSV into the Trends page
     QAction* mnuLog = nullptr;
     QAction* mnuFileExit = nullptr;
     QMenu* mnuOptions = nullptr;

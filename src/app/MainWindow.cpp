@@ -16,10 +16,14 @@
 #include "link/LinkWatch.h"
 #include "logging/DataLog.h"
 #include "monitor/RegisterMonitor.h"
+#include "trends/TrendFileCommand.h"
+#include "trends/TrendRecorder.h"
+#include "trends/TrendsPage.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -38,7 +42,8 @@ constexpr int PageTopTwips = 2475;
 const QColor PageGrey(192, 192, 192);
 const QColor RomIdGrey(128, 128, 128);
 
-enum Page { PageRegisters = 0, PageRam = 1, PageFlash = 2 };
+enum Page { PageRegisters = 0, PageRam = 1, PageFlash = 2, PageTrends = PageTabs::Trends };
+constexpr int TrendsPageInsetTwips = 60;
 
 QWidget* CreatePagePanel(QWidget* surface, const char* name) {
     auto* panel = new QWidget(surface);
@@ -82,6 +87,7 @@ Form2::~Form2() {
     m_linkStatus.reset();
     m_linkWatch.reset();
     m_dataLog.reset();
+    m_trendRecorder.reset();
     m_images.reset();
     m_ram.reset();
     m_flash.reset();
@@ -125,10 +131,12 @@ void Form2::CreateControls() {
     m_picRegisters = CreatePagePanel(m_surface, "picRegisters");
     m_picRam = CreatePagePanel(m_surface, "picRam");
     m_picFlash = CreatePagePanel(m_surface, "picFlash");
-    for (QWidget* panel : {m_picRegisters, m_picRam, m_picFlash})
+    m_picTrends = CreatePagePanel(m_surface, "picTrends");
+    for (QWidget* panel : {m_picRegisters, m_picRam, m_picFlash, m_picTrends})
         panel->setGeometry(twips.Rect(PageLeftTwips, PageTopTwips, FormWidthTwips, FormHeightTwips));
     m_picRam->hide();
     m_picFlash->hide();
+    m_picTrends->hide();
 }
 
 void Form2::ComposePages() {
@@ -144,6 +152,17 @@ void Form2::ComposePages() {
                         .setStatusText = [this](const std::string& text) { m_linkStatus->OnTickText(text); }},
         m_surface, m_picRegisters, m_env.twips);
     m_scan.target = m_monitor.get();
+
+    m_trendStore = std::make_unique<TrendStore>();
+    m_trendRecorder =
+        std::make_unique<TrendRecorder>(*m_trendStore, [] { return QDateTime::currentMSecsSinceEpoch(); });
+    m_monitor->AddReadingsObserver(*m_trendRecorder);
+    m_trends = new TrendsPage({runtime, [] { return QDateTime::currentMSecsSinceEpoch(); }}, *m_trendStore,
+                              m_picTrends);
+    // The page keeps to the part of its panel the window shows, like the register grid.
+    m_trends->setGeometry(m_env.twips.Rect(TrendsPageInsetTwips, TrendsPageInsetTwips,
+                                           FormWidthTwips - PageLeftTwips - 2 * TrendsPageInsetTwips - 240,
+                                           FormHeightTwips - PageTopTwips - 2 * TrendsPageInsetTwips - 1320));
 
     const EditorServices editorServices{.runtime = runtime,
                                         .link = m_link,
@@ -171,9 +190,9 @@ void Form2::ComposePages() {
         .setWindowCaption =
             [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); },
         .setLogMenuCaption =
-            [this](const std::string& caption) {
-                m_menus.mnuLog->setText(QString::fromStdString(caption));
-            }});
+            [this](const std::string& caption) { m_menus.mnuLog->setText(QString::fromStdString(caption)); },
+        .correctedVoltage = [this] { return m_monitor->Readings().CorrectedVoltage; },
+        .linkState = [this] { return m_monitor->CurrentLinkState(); }});
     ComposeLinkWatch();
     m_portSwitch = std::make_unique<PortSwitch>(PortSwitch::Services{
         .runtime = runtime,
@@ -229,6 +248,7 @@ void Form2::ConnectMenus() {
     connect(m_menus.mnuFileSaveFlashAs, &QAction::triggered, this, [this] { m_images->SaveFlashFile(); });
     connect(m_menus.mnuFileOpenRam, &QAction::triggered, this, [this] { m_images->OpenRamFile(); });
     connect(m_menus.mnuFileSaveRamAs, &QAction::triggered, this, [this] { m_images->SaveRamFile(); });
+    connect(m_menus.mnuFileOpenTrends, &QAction::triggered, this, &Form2::MnuFileOpenTrendsClick);
     connect(m_menus.mnuLog, &QAction::triggered, this, [this] { m_dataLog->MnuLogClick(); });
     connect(m_menus.mnuFileExit, &QAction::triggered, this, &QWidget::close);
     connect(m_menus.mnuOptionsUseComm1, &QAction::triggered, this, [this] { m_portSwitch->UseCommPort(1); });
@@ -279,11 +299,12 @@ void Form2::Load() {
     // Page panels as large as the screen: whatever the window shows of them is grey page.
     const QScreen* screen = m_surface->screen();
     const QSize screenSize = screen ? screen->geometry().size() : twips.Size(FormWidthTwips, FormHeightTwips);
-    for (QWidget* panel : {m_picRegisters, m_picFlash, m_picRam})
+    for (QWidget* panel : {m_picRegisters, m_picFlash, m_picRam, m_picTrends})
         panel->setGeometry(QRect(twips.Point(PageLeftTwips, PageTopTwips), screenSize));
     m_picRegisters->show();
     m_picFlash->hide();
     m_picRam->hide();
+    m_picTrends->hide();
 
     // Wake the board: the first frames since the port opened; anything it said before was dropped.
     m_chipOwner.RunCommand(
@@ -302,22 +323,33 @@ void Form2::Load() {
 void Form2::TxtPageClick(int index) {
     m_tabs->MarkSelected(index);
     struct PageState {
-        bool registers, ram, flash, flashFiles, ramFiles, scanControls;
+        int index;
+        bool registers, ram, flash, trends, flashFiles, ramFiles, trendFiles, scanControls;
     };
-    static constexpr std::array<PageState, 3> Pages{{
-        {true, false, false, false, false, true},
-        {false, true, false, false, true, false},
-        {false, false, true, true, false, false},
+    static constexpr std::array<PageState, 4> Pages{{
+        {PageRegisters, true, false, false, false, false, false, false, true},
+        {PageRam, false, true, false, false, false, true, false, false},
+        {PageFlash, false, false, true, false, true, false, false, false},
+        {PageTrends, false, false, false, true, false, false, true, false},
     }};
-    if (index >= PageRegisters && index <= PageFlash) {
-        const PageState& page = Pages[static_cast<std::size_t>(index)];
+    for (const PageState& page : Pages) {
+        if (page.index != index)
+            continue;
+        // The page that goes is hidden before the next is shown, so the two never draw at once.
+        for (auto [panel, shown] : {std::pair{m_picRegisters, page.registers}, std::pair{m_picRam, page.ram},
+                                    std::pair{m_picFlash, page.flash}, std::pair{m_picTrends, page.trends}}) {
+            if (!shown)
+                panel->hide();
+        }
         m_picRegisters->setVisible(page.registers);
         m_picRam->setVisible(page.ram);
         m_picFlash->setVisible(page.flash);
+        m_picTrends->setVisible(page.trends);
         m_menus.mnuFileOpenFlash->setEnabled(page.flashFiles);
         m_menus.mnuFileSaveFlashAs->setEnabled(page.flashFiles);
         m_menus.mnuFileOpenRam->setEnabled(page.ramFiles);
         m_menus.mnuFileSaveRamAs->setEnabled(page.ramFiles);
+        m_menus.mnuFileOpenTrends->setEnabled(page.trendFiles);
         m_monitor->SetScanControlsVisible(page.scanControls);
     }
     m_cmdFocus->setFocus();
@@ -330,13 +362,14 @@ void Form2::TxtPageMouseMove(int index) {
 
 void Form2::Form2MouseMove() {
     UnhighlightPageTabs();
-    // The way back to polling after a menu was dismissed without a command.
-    if (!m_picRegisters->isHidden())
+    // The way back to polling after a menu was dismissed without a command. The Trends page
+    // shows the polling live, so it brings polling back as the register page does.
+    if (!m_picRegisters->isHidden() || !m_picTrends->isHidden())
         m_chipOwner.RestartPollingIfScanning();
 }
 
 void Form2::UnhighlightPageTabs() {
-    for (int i = 0; i < PageTabs::Count; ++i)
+    for (int i = 0; i < PageTabs::AllTabs; ++i)
         m_tabs->SetCaptionColor(i, PageTabs::CaptionGrey);
 }
 
@@ -381,6 +414,13 @@ void Form2::MnuOptionsFastLinkClick(bool checked) {
     // cannot be written only costs the choice at the next start, and the user hears of it.
     SettingsWritten(SaveFastLink(m_values, checked));
     m_status->ShowFastLink(checked);
+}
+
+void Form2::MnuFileOpenTrendsClick() {
+    m_chipOwner.RestartPollingIfScanning();
+    OpenTrendFile(
+        m_env.dialogs, *m_trends,
+        {.senseResistor = m_values.SenseResistor, .designCapacity = m_values.DesignCapacity, .locale = {}});
 }
 
 void Form2::KeepFixedSize() {

@@ -30,6 +30,9 @@ class PortSwitch;
 class RamEditor;
 class RegisterMonitor;
 class StatusBar;
+class TrendRecorder;
+class TrendStore;
+class TrendsPage;
 
 inline constexpr const char* ApplicationTitle = "Quorvel Monitor";
 
@@ -60,6 +63,7 @@ public:
     RegisterMonitor& Monitor() { return *m_monitor; }
     PageTabs& Tabs() { return *m_tabs; }
     StatusBar& Status() { return *m_status; }
+    TrendsPage& Trends() { return *m_trends; }
     const MainMenus& Menus() const { return m_menus; }
 
 protected:
@@ -88,6 +92,7 @@ private:
     void ComposeLinkWatch();
     // The board answers again after the device came back; `romId` as read now.
     void OnReconnected(const std::string& romId);
+    void MnuFileOpenTrendsClick();
     void MnuOptionsFastLinkClick(bool checked);
     // Every write to the settings file reports here; a failure is told to the user once.
     void SettingsWritten(const Result& result);
@@ -111,7 +116,11 @@ private:
     QWidget* m_picRegisters = nullptr;
     QWidget* m_picRam = nullptr;
     QWidget* m_picFlash = nullptr;
+    QWidget* m_picTrends = nullptr;
+    TrendsPage* m_trends = nullptr;
 
+    std::unique_ptr<TrendStore> m_trendStore; // the live readings over time, kept while hidden too
+    std::unique_ptr<TrendRecorder> m_trendRecorder;
     std::unique_ptr<RegisterMonitor> m_monitor;
     std::unique_ptr<FlashEditor> m_flash;
     std::unique_ptr<RamEditor> m_ram;

@@ -16,12 +16,13 @@ struct TabDesign {
     bool shown;
 };
 
-constexpr std::array<TabDesign, PageTabs::Count> Tabs{{
+constexpr std::array<TabDesign, PageTabs::AllTabs> Tabs{{
     {"Registers", 2700, true},
     {"Ram", 3540, true},
     {"Flash", 4380, true},
     {"Cell Params", 5220, false},
     {"System", 6060, false},
+    {"Trends", 5220, true},
 }};
 
 constexpr int TextLeftTwips = 240;
@@ -61,7 +62,7 @@ void RoundedFrame::paintEvent(QPaintEvent*) {
 
 PageTabs::PageTabs(QWidget* surface, const Twips& twips) : QObject(surface) {
     const QFont font = LayoutFont(QStringLiteral("Comic Sans MS"), 12);
-    for (int i = 0; i < Count; ++i) {
+    for (int i = 0; i < AllTabs; ++i) {
         const TabDesign& design = Tabs[static_cast<std::size_t>(i)];
         auto* frame = new RoundedFrame(surface);
         frame->setObjectName(QStringLiteral("shpPage%1").arg(i));
@@ -92,7 +93,7 @@ PageTabs::PageTabs(QWidget* surface, const Twips& twips) : QObject(surface) {
 }
 
 void PageTabs::MarkSelected(int index) {
-    for (int i = 0; i < Count; ++i)
+    for (int i = 0; i < AllTabs; ++i)
         Frame(i)->SetBorder(BorderWidth, FrameGrey);
     Frame(index)->SetBorder(SelectedBorderWidth, Qt::red);
 }
@@ -111,7 +112,7 @@ QColor PageTabs::CaptionColor(int index) const {
 }
 
 int PageTabs::IndexOf(QObject* watched) const {
-    for (int i = 0; i < Count; ++i) {
+    for (int i = 0; i < AllTabs; ++i) {
         if (m_tabs[static_cast<std::size_t>(i)] == watched)
             return i;
     }

@@ -30,10 +30,13 @@ private:
 };
 
 // The column of page tabs txtPage(0..4) in their frames shpPage(0..4): read-only text boxes that
-// report clicks and pointer moves; "Cell Params" and "System" exist but are never shown.
+// report clicks and pointer moves; "Cell Params" and "System" exist but are never shown. The
+// "Trends" tab txtPage(5) was added later, in the room the never-shown "Cell Params" leaves.
 class PageTabs final : public QObject {
 public:
-    static constexpr int Count = 5;
+    static constexpr int Count = 5; // the window's original tabs
+    static constexpr int Trends = 5;
+    static constexpr int AllTabs = 6;
     static inline const QColor CaptionGrey{224, 224, 224};
     static inline const QColor FrameGrey{192, 192, 192};
 
@@ -55,8 +58,8 @@ protected:
 private:
     int IndexOf(QObject* watched) const;
 
-    std::array<RoundedFrame*, Count> m_frames{};
-    std::array<QLineEdit*, Count> m_tabs{};
+    std::array<RoundedFrame*, AllTabs> m_frames{};
+    std::array<QLineEdit*, AllTabs> m_tabs{};
     std::function<void(int)> m_onClick;
     std::function<void(int)> m_onMouseMove;
 };

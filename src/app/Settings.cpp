@@ -108,6 +108,7 @@ Result LoadSettings(ProgramValues& values) {
         written = profile::WriteStrings(writeBacks, ini);
 
     values.FastLink = read(settings::SectionSystem, settings::KeyFastLink, "") == OptionOn;
+    values.WriteCsv = read(SectionLogging, WriteCsvKey, "") == OptionOn;
     // A Program Wait that holds no number is taken as not set: the chip then gets the full wait,
     // which is the safe side when programming.
     const std::string programWait = read(settings::SectionSystem, settings::KeyProgramWait, "");

@@ -20,6 +20,7 @@ struct ProgramValues {
     std::string LogRate = "10";      // logging interval in seconds, as text
     std::string LogRegisterList;     // names of the logged registers, each padded to 8 and followed by a tab
     bool PollingSuspended = false;   // the polling tick does nothing while the port is being switched
+    bool WriteCsv = false;           // a CSV of the same samples is written beside each data log
     float DesignCapacity = 1650.0f;  // mAh
     float OperateCurrent = 400.0f;   // mA
     float SenseResistor = 0.02f;     // ohm

@@ -1,6 +1,7 @@
 #include "logging/DataLog.h"
 
 #include "logging/BackgroundLogFileWriter.h"
+#include "logging/CsvLog.h"
 #include "logging/LogFormat.h"
 #include "logging/PosixLogFileWriter.h"
 #include "platform/BlankText.h"
@@ -131,7 +132,28 @@ struct DataLog::Impl {
             return;
         }
 
+        std::unique_ptr<LogFileWriter> csvFile;
+        if (services.values.WriteCsv) {
+            const std::string csvPath = CsvPathBeside(*path);
+            // The CSV keeps the columns it starts with: every row of a CSV has the same fields.
+            csvColumns = services.values.LogRegisterList;
+            csvFile = services.createWriter();
+            csvFile->SetOnLateFailure([this](const Result& failure) { SampleFailed(failure); });
+            result = csvFile->Open(csvPath);
+            if (result.Ok())
+                result = csvFile->Write(CsvHeaderRow(csvColumns));
+            if (result.Ok())
+                result = csvFile->Finish();
+            if (!result.Ok()) {
+                csvFile->Close();
+                file->Close();
+                Message(OpenErrorText + csvPath + ": " + result.description, OpenErrorTitle);
+                return;
+            }
+        }
+
         writer = std::move(file);
+        csvWriter = std::move(csvFile);
         SetWindowCaption(services.applicationTitle + LoggingCaptionSuffix);
         SetMenuCaption(MenuClose);
         sampleCount = 0;
@@ -143,7 +165,10 @@ struct DataLog::Impl {
     // "&Close Data Log": the samples still on their way to the disk go first; one that fails is
     // reported as a failed sample.
     void CloseLog() {
-        if (const Result pending = writer->Finish(); !pending.Ok()) {
+        Result pending = writer->Finish();
+        if (pending.Ok() && csvWriter)
+            pending = csvWriter->Finish();
+        if (!pending.Ok()) {
             SampleFailed(pending);
             return;
         }
@@ -153,10 +178,16 @@ struct DataLog::Impl {
     void EndLog() {
         tmrLogging->SetEnabled(false);
         SetWindowCaption(services.applicationTitle);
-        const Result result = writer->Close();
+        Result result = writer->Close();
+        if (csvWriter) {
+            const Result csvResult = csvWriter->Close();
+            if (result.Ok())
+                result = csvResult;
+        }
         // The descriptor is released even when closing reports an error, and every sample was
         // already synchronised, so the log ends either way instead of failing on each later tick.
         writer.reset();
+        csvWriter.reset();
         sampleCount = 0;
         SetMenuCaption(MenuStart);
         if (!result.Ok())
@@ -170,10 +201,23 @@ struct DataLog::Impl {
         const QDateTime now = services.now();
         // Whole seconds as the time stamps show them, so stamp minus start stamp equals elapsed.
         const std::int64_t elapsedSeconds = now.toSecsSinceEpoch() - startTime.toSecsSinceEpoch();
-        const Result result = writer->Write(LogSampleLine(
+        Result result = writer->Write(LogSampleLine(
             sampleCount, now, elapsedSeconds, services.values.LogRegisterList, services.state, QLocale()));
+        if (result.Ok() && csvWriter)
+            result =
+                csvWriter->Write(CsvSampleRow(csvColumns, services.state, CsvSampleNow(now, elapsedSeconds)));
         if (!result.Ok())
             SampleFailed(result);
+    }
+
+    CsvSample CsvSampleNow(const QDateTime& now, std::int64_t elapsedSeconds) const {
+        CsvSample sample;
+        sample.at = now;
+        sample.elapsedSeconds = elapsedSeconds;
+        sample.correctedVoltage = services.correctedVoltage ? services.correctedVoltage() : 0.0f;
+        sample.senseResistor = services.values.SenseResistor;
+        sample.link = services.linkState ? services.linkState() : LinkState::Up;
+        return sample;
     }
 
     // A sample did not reach the disk: reported at once by a writer that writes before it
@@ -193,13 +237,18 @@ struct DataLog::Impl {
         tmrLogging->SetEnabled(false);
         if (writer)
             writer->Close();
+        if (csvWriter)
+            csvWriter->Close();
         writer.reset();
+        csvWriter.reset();
         sampleCount = 0;
     }
 
     LogServices services;
     std::unique_ptr<Timer> tmrLogging;
-    std::unique_ptr<LogFileWriter> writer; // the open log; none while not logging
+    std::unique_ptr<LogFileWriter> writer;    // the open log; none while not logging
+    std::unique_ptr<LogFileWriter> csvWriter; // the CSV beside it, when one is written
+    std::string csvColumns;                   // the readings the CSV was started with
     std::int32_t sampleCount = 0;
     QDateTime startTime;
 };

@@ -5,6 +5,7 @@
 #include "logging/LogFileWriter.h"
 #include "logging/PosixLogFileWriter.h"
 #include "monitor/MonitorState.h"
+#include "monitor/ReadingsObserver.h"
 #include "platform/Dialogs.h"
 #include "platform/Result.h"
 #include "platform/Runtime.h"
@@ -32,6 +33,10 @@ struct LogServices {
     std::function<std::string()> romIdText;                    // caption of lblRomId
     std::function<void(const std::string&)> setWindowCaption;  // main window caption
     std::function<void(const std::string&)> setLogMenuCaption; // caption of mnuLog
+    // What the CSV beside the log adds to MonitorState: the corrected voltage (mV) of the voltage
+    // step that gave BatRegsText, and the state of the link. Consulted only while a CSV is written.
+    std::function<float()> correctedVoltage = {};
+    std::function<LinkState()> linkState = {};
     // The wall clock for the header's date, the time stamps and the elapsed seconds.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     // Makes the writer of each new log file: a POSIX file synchronised after every line, written
@@ -40,7 +45,9 @@ struct LogServices {
 };
 
 // The data log: started and closed from the File menu, one sample line per tick of tmrLogging.
-// Dates and times follow QLocale() (the system locale unless a default was set).
+// Dates and times follow QLocale() (the system locale unless a default was set). With WriteCsv on,
+// a log started writes the same samples as NAME.csv beside NAME.LOG too; the two open, take each
+// sample and close together, and a failure of either ends both.
 class DataLog {
 public:
     explicit DataLog(LogServices services);

@@ -46,6 +46,10 @@ constexpr int FrameRightTwips = OutlinePlace.left + OutlinePlace.width - 45;
 
 // The list's height is its own.
 constexpr TwipsRect IntervalListPlace{360, 2400, 1695, 0};
+// "Also write CSV" beside the list, where the dialog had room to spare; its size is its own.
+constexpr int CsvBoxLeftTwips = 2400;
+constexpr int CsvBoxTopTwips = 2430;
+constexpr const char* CsvCaption = "Also write CSV";
 
 struct ButtonPlace {
     const char* name;
@@ -106,6 +110,11 @@ FrmLogOptions::FrmLogOptions(ProgramValues& values, QWidget* parent, const Twips
     m_cboLog->setGeometry(
         QRect(m_twips.Point(IntervalListPlace.left, IntervalListPlace.top),
               QSize(m_twips.ToPixels(IntervalListPlace.width), m_cboLog->sizeHint().height())));
+    m_chkCsv = new QCheckBox(QString::fromLatin1(CsvCaption), this);
+    m_chkCsv->setObjectName(QStringLiteral("chkCsv"));
+    m_chkCsv->setAutoFillBackground(true);
+    m_chkCsv->move(m_twips.Point(CsvBoxLeftTwips, CsvBoxTopTwips));
+    m_chkCsv->adjustSize();
     m_cmdOK = AddButton(this, m_twips, OkButton);
     m_cmdOK->setDefault(true);
     connect(m_cmdOK, &QPushButton::clicked, this, &FrmLogOptions::CmdOkClick);
@@ -148,6 +157,7 @@ void FrmLogOptions::Load() {
     }
     for (std::size_t i = 0; i < m_chkLog.size(); ++i)
         m_chkLog[i]->setChecked(LogListSelects(m_values.LogRegisterList, LogNames[i]));
+    m_chkCsv->setChecked(m_values.WriteCsv);
 }
 
 void FrmLogOptions::CmdOkClick() {
@@ -169,6 +179,14 @@ void FrmLogOptions::CmdOkClick() {
     const QByteArray stored = interval.toLocal8Bit();
     m_values.LogRate = stored.toStdString();
     Written(profile::WriteString(Section, LogRateKey, stored.constData(), m_values.IniFileName));
+
+    // Written only as a change, so a user who never touches it keeps a file without the key.
+    const bool writeCsv = m_chkCsv->isChecked();
+    if (writeCsv != m_values.WriteCsv) {
+        m_values.WriteCsv = writeCsv;
+        Written(
+            profile::WriteString(Section, WriteCsvKey, writeCsv ? "True" : "False", m_values.IniFileName));
+    }
     accept();
 }
 

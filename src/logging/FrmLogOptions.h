@@ -37,6 +37,7 @@ public:
 
     QCheckBox& chkLog(int index) { return *m_chkLog.at(static_cast<std::size_t>(index)); }
     QComboBox& cboLog() { return *m_cboLog; }
+    QCheckBox& chkCsv() { return *m_chkCsv; }
 
 private:
     void SetUpWindow();
@@ -46,6 +47,7 @@ private:
     Twips m_twips;
     std::array<QCheckBox*, 9> m_chkLog{};
     QComboBox* m_cboLog = nullptr;
+    QCheckBox* m_chkCsv = nullptr; // "Also write CSV"
     QPushButton* m_cmdOK = nullptr;
     QPushButton* m_cmdCancel = nullptr;
     std::function<void(const Result&)> m_settingsWritten;

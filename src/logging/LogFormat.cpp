@@ -88,6 +88,15 @@ QString LogDateAndTime(const QDateTime& at, const QLocale& locale) {
     return WithPlainBlanks(date) + u' ' + LogTimeOfDay(at.time(), locale);
 }
 
+std::optional<QDateTime> ParseLogDateAndTime(const QString& text, const QLocale& locale) {
+    const QString format = WithPlainBlanks(WithFourDigitYear(locale.dateFormat(QLocale::ShortFormat))) +
+                           u' ' + WithPlainBlanks(WithoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
+    const QDateTime at = locale.toDateTime(WithPlainBlanks(text).trimmed(), format);
+    if (!at.isValid())
+        return std::nullopt;
+    return at;
+}
+
 QString LogTemperatureText(float kelvin, const QLocale& locale) {
     QString text = QString::number(static_cast<double>(kelvin), 'g', 7);
     text.replace(u'.', locale.decimalPoint());

@@ -20,6 +20,8 @@ QString PadField(const QString& text, int width);
 
 // The locale's short date (with a four-digit year) followed by its time of day with seconds.
 QString LogDateAndTime(const QDateTime& at, const QLocale& locale);
+// Reads back what LogDateAndTime wrote with the same locale; nothing when the text does not fit.
+std::optional<QDateTime> ParseLogDateAndTime(const QString& text, const QLocale& locale);
 // The locale's time of day with seconds and without a time zone, e.g. "3:04:15 PM".
 QString LogTimeOfDay(const QTime& at, const QLocale& locale);
 // The shortest text of the single-precision value with up to 7 significant digits ("298.25",

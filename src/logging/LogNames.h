@@ -12,6 +12,10 @@ namespace quorvel {
 // They are the logging names of the register table.
 inline constexpr const auto& LogNames = LoggingNames;
 
+// The "Logging" key of the CSV beside the log, "True" or "False". It is absent from a fresh
+// settings file (the CSV is off) and written only when the user changes the choice.
+inline constexpr const char* WriteCsvKey = "Write CSV";
+
 // One LogRegisterList entry: the name in an 8-character field, then a tab.
 inline std::string LogListEntry(std::string_view name) {
     std::string entry(name);

@@ -20,6 +20,7 @@ MeterReadout GaugeMeters::UpdateMeters(const MeterInputs& in, bool bIsCharging) 
 
     const float rsoc = static_cast<float>(static_cast<double>(remaining) / in.DesignCapacity * 100.0);
     out.rsoc = FormatNumber(rsoc, "##00.00") + "     %";
+    out.rsocPercent = rsoc;
 
     out.barHeightTwips =
         static_cast<float>(static_cast<double>(remaining) / in.DesignCapacity * BarFullTwips);
@@ -35,6 +36,7 @@ MeterReadout GaugeMeters::UpdateMeters(const MeterInputs& in, bool bIsCharging) 
             m_chargeCurrent = static_cast<float>(
                 (static_cast<double>(in.CcrMah) - static_cast<double>(in.CcrMahPrev)) / elapsedHours);
             out.current = FormatNumber(m_chargeCurrent, "##0000") + ChargeUnit;
+            out.currentMilliamps = m_chargeCurrent;
             m_currentSamples[slot] = m_chargeCurrent;
             out.averageCurrent = AverageText(false) + ChargeUnit;
         }
@@ -45,6 +47,7 @@ MeterReadout GaugeMeters::UpdateMeters(const MeterInputs& in, bool bIsCharging) 
                 (static_cast<double>(in.DcrMah) - static_cast<double>(in.DcrMahPrev)) / elapsedHours);
             // The ring keeps magnitudes; a discharge is shown negative.
             out.current = FormatNumber(-m_dischargeCurrent, "##0000") + DischargeUnit;
+            out.currentMilliamps = -m_dischargeCurrent;
             m_currentSamples[slot] = m_dischargeCurrent;
             out.averageCurrent = AverageText(true) + DischargeUnit;
         }

@@ -29,6 +29,9 @@ struct MeterReadout {
     std::optional<std::string> averageCurrent; // lblMeter(7)
     float barHeightTwips = 0;
     float barTopTwips = 0;
+    float rsocPercent = 0;
+    // The current behind `current`, in mA: negative while discharging.
+    std::optional<float> currentMilliamps;
 };
 
 // The battery gauge: remaining capacity, RSOC with its bar, operating time and the currents, with

@@ -44,9 +44,10 @@ struct PendingWrite {
 
 // The readings the tick derives beside MonitorState; the meters work from them.
 struct DerivedReadings {
-    float TemperatureC = 0.0f; // TemperatureK - 273
-    std::int16_t BathReg = 0;  // BATH byte last shown in the bit display
-    bool IsCharging = false;   // current direction
+    float TemperatureC = 0.0f;     // TemperatureK - 273
+    std::int16_t BathReg = 0;      // BATH byte last shown in the bit display
+    float CorrectedVoltage = 0.0f; // mV, from the last voltage step whose three reads were answered
+    bool IsCharging = false;       // current direction
     float CcrMah = 0.0f, CcrMahPrev = 0.0f;
     float DcrMah = 0.0f, DcrMahPrev = 0.0f;
     float CtcHours = 0.0f, CtcHoursPrev = 0.0f;

@@ -52,6 +52,82 @@ void PollingCycle::Yield() {
     m_services.runtime.ProcessPending();
 }
 
+void PollingCycle::AddObserver(ReadingsObserver& observer) {
+    m_observers.push_back(&observer);
+}
+
+LinkState PollingCycle::CurrentLinkState() const {
+    if (!m_services.scanChecked())
+        return LinkState::Paused;
+    return m_sequence.LastReadAnswered() ? LinkState::Up : LinkState::Down;
+}
+
+void PollingCycle::Taken(UnitReading reading, double value) {
+    for (ReadingsObserver* observer : m_observers)
+        observer->ReadingTaken(reading, value);
+}
+
+void PollingCycle::Missed(UnitReading reading) {
+    for (ReadingsObserver* observer : m_observers)
+        observer->ReadingMissed(reading);
+}
+
+void PollingCycle::ReportFailedRead(int address) {
+    // Only the readings that rest on the failed register lose their value; a link that is down
+    // fails every read in turn, and so leaves a gap in every reading within one cycle.
+    // The register pairs by their low and high addresses.
+    switch (address) {
+    case 0x60: // TEMPL, TEMPH
+    case 0x61:
+        Missed(UnitReading::TemperatureCelsius);
+        break;
+    case 0x65: // CTC, DTC: the current is worked out over their change
+    case 0x66:
+    case 0x67:
+    case 0x68:
+        Missed(UnitReading::CurrentMilliamps);
+        break;
+    case 0x6B: // CCR
+    case 0x6C:
+        Missed(UnitReading::ChargeMilliampHours);
+        Missed(UnitReading::CurrentMilliamps);
+        Missed(UnitReading::RsocPercent);
+        break;
+    case 0x6D: // DCR
+    case 0x6E:
+        Missed(UnitReading::DischargeMilliampHours);
+        Missed(UnitReading::CurrentMilliamps);
+        Missed(UnitReading::RsocPercent);
+        break;
+    case 0x71: // BATL, BATH
+    case 0x72:
+        Missed(UnitReading::BatteryMillivolts);
+        break;
+    default:
+        break;
+    }
+}
+
+void PollingCycle::ReportRow(const RegisterRow& reg, const PollingSequence::RowUpdate& update) {
+    switch (reg.processing) {
+    case RowProcessing::Temperature:
+        // TEMPH came in but the TEMPL before it did not: no temperature this cycle.
+        if (update.temperature)
+            Taken(UnitReading::TemperatureCelsius, m_data.derived.TemperatureC);
+        else
+            Missed(UnitReading::TemperatureCelsius);
+        break;
+    case RowProcessing::Ccr:
+        Taken(UnitReading::ChargeMilliampHours, m_data.derived.CcrMah);
+        break;
+    case RowProcessing::Dcr:
+        Taken(UnitReading::DischargeMilliampHours, m_data.derived.DcrMah);
+        break;
+    default:
+        break;
+    }
+}
+
 void PollingCycle::Status(const std::string& text) {
     if (m_services.setStatusText)
         m_services.setStatusText(text);
@@ -75,9 +151,12 @@ void PollingCycle::ReadVoltageStep() {
     const std::int16_t result = m_sequence.ReadVoltageStep(reading);
     if (result == ResultCode::InSync) {
         m_readings.ShowVoltages(reading);
-    } else if (const std::optional<std::string> text = ResultStatusText(result)) {
+        Taken(UnitReading::BatteryMillivolts, reading.correctedVoltage);
+    } else {
+        ReportFailedRead(RegisterAt(BathRow).address);
         // The voltages keep their last reading; the status bar says why they did not change.
-        Status(*text);
+        if (const std::optional<std::string> text = ResultStatusText(result))
+            Status(*text);
     }
     Yield();
 }
@@ -103,6 +182,8 @@ void PollingCycle::ShowResult(const RegisterRow& reg, int value, std::int16_t re
     const int row = reg.row;
     if (const std::optional<std::string> text = ResultStatusText(result))
         Status(*text);
+    if (result != ResultCode::InSync)
+        ReportFailedRead(reg.address);
     if (result == ResultCode::NoReply) {
         for (int col : {GridCol::Binary, GridCol::Hex, GridCol::Dec, GridCol::TotalDec})
             m_g.SetText(row, col, " ");
@@ -125,7 +206,9 @@ void PollingCycle::ShowResult(const RegisterRow& reg, int value, std::int16_t re
         m_controls.BoldRegisterBits(ClrRow, value);
     }
     Yield();
-    ShowUpdate(reg, m_sequence.TakeRow(reg, value));
+    const PollingSequence::RowUpdate update = m_sequence.TakeRow(reg, value);
+    ReportRow(reg, update);
+    ShowUpdate(reg, update);
     Yield();
     m_g.SetText(row, GridCol::Hex, HexByte(value));
     m_g.SetText(row, GridCol::Binary, ByteToBinaryText(value));
@@ -156,7 +239,11 @@ void PollingCycle::UpdateMeters(bool bIsCharging) {
     in.TemperatureC = d.TemperatureC;
     in.DesignCapacity = m_services.values.DesignCapacity;
     in.OperateCurrent = m_services.values.OperateCurrent;
-    m_readings.ShowMeters(m_meters.UpdateMeters(in, bIsCharging));
+    const MeterReadout readout = m_meters.UpdateMeters(in, bIsCharging);
+    m_readings.ShowMeters(readout);
+    Taken(UnitReading::RsocPercent, readout.rsocPercent);
+    if (readout.currentMilliamps)
+        Taken(UnitReading::CurrentMilliamps, *readout.currentMilliamps);
 }
 
 void PollingCycle::CarryOutPendingWrite() {

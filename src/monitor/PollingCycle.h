@@ -3,11 +3,13 @@
 #include "monitor/GaugeMeters.h"
 #include "monitor/MonitorState.h"
 #include "monitor/PollingSequence.h"
+#include "monitor/ReadingsObserver.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorvel {
 
@@ -44,6 +46,10 @@ public:
 
     void UpdateMeters(bool bIsCharging);
 
+    // Hears every reading the cycle takes or misses, in engineering units; not owned.
+    void AddObserver(ReadingsObserver& observer);
+    LinkState CurrentLinkState() const;
+
     int PollStep() const { return m_sequence.PollStep(); }
     std::int32_t CycleCount() const { return m_sequence.CycleCount(); }
     std::int32_t WordValue() const { return m_sequence.WordValue(); }
@@ -58,6 +64,12 @@ private:
     void SetHighlight(int row, bool on);
     void Status(const std::string& text);
     void Yield();
+    void Taken(UnitReading reading, double value);
+    void Missed(UnitReading reading);
+    // The readings a failed read of `address` leaves without a value.
+    void ReportFailedRead(int address);
+    // The readings a good row gave: the temperature, the charge and discharge counters.
+    void ReportRow(const RegisterRow& reg, const PollingSequence::RowUpdate& update);
 
     Services m_services;
     MonitorData& m_data;
@@ -66,6 +78,7 @@ private:
     MainReadings& m_readings;
     GaugeMeters m_meters;
     PollingSequence m_sequence;
+    std::vector<ReadingsObserver*> m_observers;
 };
 
 } // namespace quorvel

@@ -3,15 +3,13 @@
 #include "link/Communication.h"
 #include "link/ProgramValues.h"
 #include "monitor/NumberFormat.h"
+#include "monitor/ReadingUnits.h"
 
 namespace quorvel {
 
 namespace {
 
 constexpr int WriteOneByte = 1;
-
-constexpr double MicroVoltHoursPerCount = 3.05; // charge per count across the sense resistor, uVh
-constexpr double TimerCountsPerHour = 4096.0;
 
 } // namespace
 
@@ -36,6 +34,7 @@ PollingSequence::RowReading PollingSequence::ReadRow(const RegisterRow& reg) {
         // A byte that gets no good reply counts as 0.
         int byte = 0;
         const std::int16_t result = m_link.ReadByte(reg.address, byte);
+        m_lastReadAnswered = result == ResultCode::InSync;
         if (reg.processing == RowProcessing::TemperatureLow) {
             m_lowByte = byte;
             m_lowByteOk = result == ResultCode::InSync;
@@ -47,6 +46,7 @@ PollingSequence::RowReading PollingSequence::ReadRow(const RegisterRow& reg) {
         int low = 0;
         int word = 0;
         m_wordResult = m_link.ReadWord(reg.address, high, low, word);
+        m_lastReadAnswered = m_wordResult == ResultCode::InSync;
         m_lowByte = low;
         m_highByte = high;
         m_wordValue = word;
@@ -64,9 +64,11 @@ std::int16_t PollingSequence::ReadVoltageStep(VoltageReading& reading) {
     const std::int16_t result =
         ReadVoltage(m_link, reading.rawVoltage, reading.offsetVoltage, reading.correctedVoltage,
                     reading.registerText, reading.gainCorrection);
+    m_lastReadAnswered = result == ResultCode::InSync;
     if (result == ResultCode::InSync) {
         m_data.state.BatRegsText = reading.registerText;
         m_data.state.Taken(Reading::Bat);
+        m_data.derived.CorrectedVoltage = reading.correctedVoltage;
     }
     return result;
 }
@@ -114,19 +116,18 @@ void PollingSequence::TakeCounter(const RegisterRow& reg, std::int32_t& stored, 
 PollingSequence::RowUpdate PollingSequence::TakeRow(const RegisterRow& reg, int value) {
     MonitorState& state = m_data.state;
     DerivedReadings& derived = m_data.derived;
-    const double senseResistor = m_values.SenseResistor;
+    const float senseResistor = m_values.SenseResistor;
     auto toMah = [senseResistor](std::int32_t counts) {
-        return static_cast<float>(counts * MicroVoltHoursPerCount / senseResistor / 1000.0);
+        return CountsToMilliampHours(counts, senseResistor);
     };
-    auto toHours = [](std::int32_t counts) { return static_cast<float>(counts / TimerCountsPerHour); };
 
     RowUpdate update;
     switch (reg.processing) {
     case RowProcessing::Temperature:
         if (!m_lowByteOk)
             break;
-        state.TemperatureK = static_cast<float>((value * 256 + m_lowByte) / 4.0);
-        derived.TemperatureC = state.TemperatureK - 273.0f;
+        state.TemperatureK = TemperatureCountToKelvin(value * 256 + m_lowByte);
+        derived.TemperatureC = KelvinToCelsius(state.TemperatureK);
         state.Taken(Reading::Temperature);
         update.total = "K\u00B0=" + SingleText(state.TemperatureK);
         update.temperature = true;
@@ -135,13 +136,13 @@ PollingSequence::RowUpdate PollingSequence::TakeRow(const RegisterRow& reg, int 
         derived.CtcHoursPrev = derived.CtcHours;
         TakeCounter(reg, state.Ctc, true, update);
         state.Taken(Reading::Ctc);
-        derived.CtcHours = toHours(state.Ctc);
+        derived.CtcHours = CountsToHours(state.Ctc);
         break;
     case RowProcessing::Dtc:
         derived.DtcHoursPrev = derived.DtcHours;
         TakeCounter(reg, state.Dtc, false, update);
         state.Taken(Reading::Dtc);
-        derived.DtcHours = toHours(state.Dtc);
+        derived.DtcHours = CountsToHours(state.Dtc);
         break;
     case RowProcessing::Scr:
         update.total = std::string(reg.logName) + "=" + std::to_string(m_wordValue);

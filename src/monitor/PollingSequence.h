@@ -54,6 +54,9 @@ public:
     enum class QueuedWrite { None, Written, Dropped };
     QueuedWrite CarryOutPendingWrite();
 
+    // Whether the last chip access of the cycle got a good reply (none yet counts as no).
+    bool LastReadAnswered() const { return m_lastReadAnswered; }
+
     int PollStep() const { return m_pollStep; }
     std::int32_t CycleCount() const { return m_cycleCount; }
     std::int32_t WordValue() const { return m_wordValue; }
@@ -76,6 +79,7 @@ private:
     // result, and the temperature is only worked out when TEMPL was read in this cycle.
     std::int16_t m_wordResult = 0;
     bool m_lowByteOk = false;
+    bool m_lastReadAnswered = false;
 };
 
 } // namespace quorvel

@@ -214,4 +214,11 @@ bool RegisterMonitor::TickRunning() const {
     return m_impl->services.chipOwner.TickRunning();
 }
 
+void RegisterMonitor::AddReadingsObserver(ReadingsObserver& observer) {
+    m_impl->cycle.AddObserver(observer);
+}
+LinkState RegisterMonitor::CurrentLinkState() const {
+    return m_impl->cycle.CurrentLinkState();
+}
+
 } // namespace quorvel

@@ -5,6 +5,7 @@
 #include "link/PollingControl.h"
 #include "link/ProgramValues.h"
 #include "monitor/MonitorState.h"
+#include "monitor/ReadingsObserver.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "platform/Twips.h"
@@ -67,6 +68,10 @@ public:
     std::int32_t CycleCount() const;
     // True while a polling tick runs (it may be waiting for a reply, with events processed).
     bool TickRunning() const;
+
+    // Hears each reading the polling cycle takes or misses, in engineering units (not owned).
+    void AddReadingsObserver(ReadingsObserver& observer);
+    LinkState CurrentLinkState() const;
 
 private:
     struct Impl;

@@ -31,7 +31,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsInOrder) {
     const std::vector<std::pair<const char*, std::vector<std::string>>> menus{
         {"mnuFile",
          {"&Open Flash File", "&Save Flash File", "", "&Open RAM File", "&Save RAM File", "",
-          "Start Data &Log", "", "E&xit"}},
+          "Open &Trend File", "", "Start Data &Log", "", "E&xit"}},
         {"mnuOptions",
          {"Use Comm &1", "Use Comm &2", "Choose &Port...", "", "&Logging Options", "", "&Fast Link"}},
         {"mnuHelp", {"&Topics", "&About"}},

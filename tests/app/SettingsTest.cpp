@@ -196,6 +196,26 @@ INSTANTIATE_TEST_SUITE_P(
                      "", 1, "Log Rate=;none\r\n", "Log Rate=10"}),
     [](const ::testing::TestParamInfo<SettingsCase>& testCase) { return std::string(testCase.param.name); });
 
+TEST_F(SettingsTest, TheCsvOptionIsOnOnlyForTrueAndIsNeverWrittenBack) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"", false},
+        {"[Logging]\r\nWrite CSV=True\r\n", true},
+        {"[Logging]\r\nWrite CSV=true\r\n", false},
+        {"[Logging]\r\nWrite CSV=False\r\n", false},
+        {"[Logging]\r\nWrite CSV=\r\n", false},
+    };
+    for (const auto& [file, on] : cases) {
+        SCOPED_TRACE(file);
+        Write(file);
+        EXPECT_EQ(Load().WriteCsv, on);
+        const std::string after = Content();
+        EXPECT_EQ(after.find("Write CSV") == std::string::npos, file.find("Write CSV") == std::string::npos);
+        if (!file.empty()) {
+            EXPECT_NE(after.find(file.substr(std::string("[Logging]\r\n").size())), std::string::npos);
+        }
+    }
+}
+
 TEST_F(SettingsTest, ReadIniValueReturnsAtMost59Characters) {
     const std::string longValue(80, 'v');
     Write("[Device]\r\nName=" + longValue + "\r\n");

@@ -1,6 +1,8 @@
 #include "DataLogFixture.h"
+#include "logging/CsvLog.h"
 #include "logging/LogNames.h"
 #include "monitor/RegisterMonitor.h"
+#include "monitor/VoltageConversion.h"
 #include "support/SimBoardLink.h"
 
 #include <QRegularExpression>
@@ -32,6 +34,7 @@ TEST(DataLogEndToEndTest, LoggedReadingsFollowTheSimulatedChip) {
     Communication& link = board.link;
     values.LogRate = "1";
     values.LogRegisterList = AllNine;
+    values.WriteCsv = true;
     link.SendCommandR();
     link.SendCommandR();
     const std::string romId = link.ReadIDRom();
@@ -49,15 +52,18 @@ TEST(DataLogEndToEndTest, LoggedReadingsFollowTheSimulatedChip) {
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("sim.LOG")).toStdString();
     std::string caption;
-    DataLog log(LogServices{runtime,
-                            dialogs,
-                            values,
-                            monitor.State(),
-                            owner,
-                            "Quorvel Monitor",
-                            [&] { return romId; },
-                            [&](const std::string& c) { caption = c; },
-                            {}});
+    LogServices services{runtime,
+                         dialogs,
+                         values,
+                         monitor.State(),
+                         owner,
+                         "Quorvel Monitor",
+                         [&] { return romId; },
+                         [&](const std::string& c) { caption = c; },
+                         {}};
+    services.correctedVoltage = [&] { return monitor.Readings().CorrectedVoltage; };
+    services.linkState = [&] { return monitor.CurrentLinkState(); };
+    DataLog log(std::move(services));
     dialogs.QueueFile(path);
     log.MnuLogClick();
     ASSERT_TRUE(log.Logging());
@@ -120,6 +126,29 @@ TEST(DataLogEndToEndTest, LoggedReadingsFollowTheSimulatedChip) {
     ASSERT_NE(firstRead, nullptr) << "the charge timer was never read";
     EXPECT_GT(last[4].toInt(), firstRead->values[4].toInt());
     EXPECT_GT(last[1].toInt(), 0);
+
+    // The CSV beside the log holds the same samples: the same elapsed seconds and raw values, with
+    // the voltage in millivolts within what the gain trim can move the nominal conversion.
+    std::vector<std::vector<std::string>> records;
+    ASSERT_TRUE(
+        ReadCsvRecords(ReadFile(dir.filePath(QStringLiteral("sim.csv")).toStdString()), records).Ok());
+    ASSERT_EQ(records.size(), samples.size() + 1);
+    const std::vector<std::string>& header = records[0];
+    auto column = [&](const std::string& name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::vector<std::string>& row = records[i + 1];
+        ASSERT_EQ(row.size(), header.size());
+        EXPECT_EQ(row[column("Elapsed (s)")], std::to_string(samples[i].elapsed));
+        EXPECT_EQ(row[column("CCR raw")], samples[i].values[1].toStdString());
+        EXPECT_EQ(row[column("BAT raw")], samples[i].values[8].toStdString());
+        EXPECT_EQ(row[column("Link")], "up");
+    }
+    const QStringList bat = QString::fromStdString(records.back()[column("BAT raw")]).split(u' ');
+    const float nominal =
+        ConvertVoltage(bat[0].toInt(nullptr, 16), bat[1].toInt(nullptr, 16), 0).correctedVoltage;
+    EXPECT_NEAR(std::stod(records.back()[column("BAT (mV)")]), nominal, 2047 * 0.128);
     QLocale::setDefault(QLocale::system());
 }
 

@@ -118,6 +118,8 @@ protected:
                              [this](const std::string& c) { windowCaption = c; },
                              [this](const std::string& c) { menuCaption = c; }};
         services.now = [this] { return wallClock; };
+        services.correctedVoltage = [this] { return correctedVoltage; };
+        services.linkState = [this] { return linkState; };
         services.createWriter = [this]() -> std::unique_ptr<LogFileWriter> {
             if (nextWriter)
                 return std::move(nextWriter);
@@ -131,6 +133,8 @@ protected:
     ScriptedDialogs dialogs;
     ProgramValues values;
     MonitorState state;
+    float correctedVoltage = 3296.64f; // mV, what the CSV writes beside BatRegsText
+    LinkState linkState = LinkState::Up;
     FakePolling polling{runtime, dialogs, values, false};
     QDateTime wallClock = At(15, 4, 5);
     std::string windowCaption = "Quorvel Monitor";

@@ -90,6 +90,12 @@ TEST_F(FrmLogOptionsTest, LaysOutTheControlsAtTheirTwipPositions) {
         items << list.itemText(i);
     EXPECT_EQ(items, (QStringList{"5", "10", "15", "20", "30", "60"}));
 
+    // The CSV box sits beside the list, clear of it and of the buttons, whole inside the dialog.
+    const QRect csv = dialog.chkCsv().geometry();
+    EXPECT_GT(csv.left(), list.geometry().right());
+    EXPECT_GT(csv.top(), shape1->geometry().bottom());
+    EXPECT_TRUE(dialog.rect().contains(csv));
+
     auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("cmdOK"));
     auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel"));
     ASSERT_NE(ok, nullptr);
@@ -179,6 +185,32 @@ TEST_F(FrmLogOptionsTest, OkRebuildsTheListInTheFixedOrderAndStoresTheInterval) 
     EXPECT_EQ(reopened.cboLog().currentText(), QStringLiteral("30"));
 }
 
+TEST_F(FrmLogOptionsTest, TheCsvChoiceIsWrittenOnlyWhenOkChangesIt) {
+    {
+        FrmLogOptions untouched(values);
+        EXPECT_FALSE(untouched.chkCsv().isChecked());
+        EXPECT_EQ(untouched.chkCsv().text(), QStringLiteral("Also write CSV"));
+        untouched.CmdOkClick();
+    }
+    EXPECT_EQ(Setting("Write CSV"), "<missing>");
+    EXPECT_FALSE(values.WriteCsv);
+
+    {
+        FrmLogOptions ticking(values);
+        ticking.chkCsv().setChecked(true);
+        ticking.CmdOkClick();
+    }
+    EXPECT_TRUE(values.WriteCsv);
+    EXPECT_EQ(Setting("Write CSV"), "True");
+
+    FrmLogOptions reopened(values);
+    EXPECT_TRUE(reopened.chkCsv().isChecked());
+    reopened.chkCsv().setChecked(false);
+    reopened.CmdOkClick();
+    EXPECT_FALSE(values.WriteCsv);
+    EXPECT_EQ(Setting("Write CSV"), "False");
+}
+
 TEST_F(FrmLogOptionsTest, CancelEscapeAndTheCloseBoxChangeNothing) {
     const std::function<void(FrmLogOptions&)> ways[] = {
         [](FrmLogOptions& d) { d.CmdCancelClick(); },
@@ -200,11 +232,13 @@ TEST_F(FrmLogOptionsTest, CancelEscapeAndTheCloseBoxChangeNothing) {
         dialog.chkLog(0).setChecked(true);
         dialog.chkLog(1).setChecked(false);
         dialog.cboLog().setCurrentIndex(5);
+        dialog.chkCsv().setChecked(true);
         ways[way](dialog);
 
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_EQ(values.LogRegisterList, "CCR     \tCLR     \t");
         EXPECT_EQ(values.LogRate, "15");
+        EXPECT_FALSE(values.WriteCsv);
         EXPECT_EQ(ReadFile(values.IniFileName), Settings);
         FrmLogOptions reopened(values);
         EXPECT_EQ(Boxes(reopened),
