@@ -146,9 +146,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "quorvel-sim did not start\n");
             return 1;
         }
-        std::printf("Write Flash (64 bytes programmed) and Read Flash (64 reads), CommDelay 70 ms, "
-                    "quorvel-sim replying after %d ms:\n",
-                    replyDelayMs);
+        std::printf(
+            "Write Flash (64 bytes programmed, then read back) and Read Flash (64 reads), CommDelay 70 ms, "
+            "quorvel-sim replying after %d ms:\n",
+            replyDelayMs);
         std::optional<Timing> reference;
         int round = 0;
         for (const Mode& mode : modes) {

@@ -99,6 +99,10 @@ std::optional<SimOptions> ParseOptions(std::span<const std::string> args, std::s
             options.help = true;
             continue;
         }
+        if (name == "--version") {
+            options.version = true;
+            continue;
+        }
         std::optional<std::string> value;
         if (const auto equals = name.find('='); equals != std::string::npos) {
             value = name.substr(equals + 1);
@@ -130,7 +134,7 @@ std::string HelpText() {
 Simulated serial interface board with a Quorvel battery monitor chip behind it. Opens a
 pseudo-terminal, prints its device path as the first line of standard output and answers
 the board's five-byte command frames ('P' read, 'Q' write, 'R' bus reset) on it.
-Ends on SIGINT or SIGTERM.
+Ends on SIGINT or SIGTERM, and then reports on standard error how many frames it received.
 
 Options:
   --link PATH               make PATH a symbolic link to the device (a symlink already there
@@ -142,7 +146,8 @@ Options:
   --speed FACTOR            simulated seconds per real second (default 1, at most 10000);
                             e.g. 120 makes an hour of charging pass in 30 seconds
   --seed N                  seed for reading noise and random faults (default 1)
-  --help                    show this text
+  --help                    show this text and exit
+  --version                 show the version and exit
 
 Fault injection ("every N" hits frame N, 2N, 3N, ...; 0 turns a fault off):
   --drop-every N            send no reply to every Nth frame (the frame is still carried out)

@@ -17,6 +17,7 @@ struct SimOptions {
     FaultOptions faults;
     std::optional<AddressRange> ignoreWrites;
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments after the program name; "--name value" and "--name=value" both work.

@@ -60,7 +60,8 @@ Form2::Form2(AppEnvironment& env, FrmAbout& about)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
-      m_env(env), m_about(about), m_comm(env.port, env.runtime, env.dialogs, ApplicationTitle),
+      m_env(env), m_about(about), m_settingsNotice(env.dialogs, ApplicationTitle),
+      m_comm(env.port, env.runtime, env.dialogs, ApplicationTitle),
       m_link(m_comm, env.runtime, m_values, m_scan), m_chipOwner(env.runtime, env.dialogs, m_values, m_scan) {
     setObjectName(QStringLiteral("Form2"));
     setWindowIcon(QIcon(QStringLiteral(":/art/icon.svg")));
@@ -178,8 +179,8 @@ void Form2::ComposePages() {
                 m_menus.mnuOptionsUseComm1->setEnabled(useComm1);
                 m_menus.mnuOptionsUseComm2->setEnabled(useComm2);
             },
-        .showRomId =
-            [this](const std::string& romId) { m_lblRomId->setText(QString::fromStdString(romId)); }});
+        .showRomId = [this](const std::string& romId) { m_lblRomId->setText(QString::fromStdString(romId)); },
+        .settingsWritten = [this](const Result& result) { SettingsWritten(result); }});
 }
 
 void Form2::ConnectMenus() {
@@ -212,8 +213,10 @@ void Form2::Load() {
     const Twips& twips = m_env.twips;
 
     m_values.CommOk = true;
-    m_values.IniFileName = SettingsFileName(m_env.programFolder, m_env.executableBaseName);
-    LoadSettings(m_values);
+    m_values.IniFileName = m_env.settingsFile.empty()
+                               ? SettingsFileName(m_env.programFolder, m_env.executableBaseName)
+                               : m_env.settingsFile;
+    SettingsWritten(LoadSettings(m_values));
     m_portSwitch->OpenStartupPort();
 
     m_monitor->InitRegisterGrid();
@@ -300,7 +303,7 @@ void Form2::UnhighlightPageTabs() {
 
 void Form2::MnuHelpTopicsClick() {
     m_chipOwner.RestartPollingIfScanning();
-    const std::string path = HelpFilePath(m_env.programFolder);
+    const std::string path = FindHelpFile(m_env.programFolder);
     // A viewer that cannot be started is the desktop's shortcoming, not a reason to stop.
     if (!m_env.openHelpFile || !m_env.openHelpFile(path))
         m_env.dialogs.MessageBox(HelpViewerMissingText(path), ApplicationTitle);
@@ -313,14 +316,18 @@ void Form2::MnuHelpAboutClick() {
 
 void Form2::MnuLogOptionsClick() {
     m_chipOwner.RestartPollingIfScanning();
-    ShowLogOptions(m_values, this);
+    ShowLogOptions(m_values, this, [this](const Result& result) { SettingsWritten(result); });
+}
+
+void Form2::SettingsWritten(const Result& result) {
+    m_settingsNotice.Report(result, m_values.IniFileName);
 }
 
 void Form2::MnuOptionsFastLinkClick(bool checked) {
     m_chipOwner.RestartPollingIfScanning();
     // Taken from the next exchange on; one already waiting ends the way it started. A file that
-    // cannot be written only costs the choice at the next start.
-    SaveFastLink(m_values, checked);
+    // cannot be written only costs the choice at the next start, and the user hears of it.
+    SettingsWritten(SaveFastLink(m_values, checked));
     m_status->ShowFastLink(checked);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/MainMenus.h"
+#include "app/SettingsWriteNotice.h"
 #include "link/ChipOwner.h"
 #include "link/Communication.h"
 #include "link/FrmComm.h"
@@ -82,11 +83,14 @@ private:
     void MnuHelpAboutClick();
     void MnuLogOptionsClick();
     void MnuOptionsFastLinkClick(bool checked);
+    // Every write to the settings file reports here; a failure is told to the user once.
+    void SettingsWritten(const Result& result);
     void EndProgram();
 
     AppEnvironment& m_env;
     FrmAbout& m_about;
     ProgramValues m_values;
+    SettingsWriteNotice m_settingsNotice;
     FrmComm m_comm;
     ScanForward m_scan;
     Communication m_link;

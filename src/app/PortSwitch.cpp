@@ -47,8 +47,10 @@ void PortSwitch::SwitchTo(std::int16_t portNumber) {
         m_s.values.CommPortNumber = portNumber;
         m_s.chipOwner.PausePolling();
         const std::string number = std::to_string(portNumber);
-        profile::WriteString(settings::SectionSystem, settings::KeyCommPort, number.c_str(),
-                             m_s.values.IniFileName);
+        const Result written = profile::WriteString(settings::SectionSystem, settings::KeyCommPort,
+                                                    number.c_str(), m_s.values.IniFileName);
+        if (m_s.settingsWritten)
+            m_s.settingsWritten(written);
         Delay(m_s.runtime, SettleBeforeRomIdSeconds);
         m_s.showRomId(m_s.link.ReadIDRom());
         Delay(m_s.runtime, SettleAfterRomIdSeconds);

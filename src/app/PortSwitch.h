@@ -4,6 +4,7 @@
 #include "link/Communication.h"
 #include "link/FrmComm.h"
 #include "link/ProgramValues.h"
+#include "platform/Result.h"
 #include "platform/Runtime.h"
 
 #include <cstdint>
@@ -26,6 +27,8 @@ public:
         // Enables or disables "Use Comm &1" and "Use Comm &2".
         std::function<void(bool useComm1, bool useComm2)> enablePortItems;
         std::function<void(const std::string&)> showRomId;
+        // Told the outcome of each write to the settings file.
+        std::function<void(const Result&)> settingsWritten = {};
     };
 
     explicit PortSwitch(Services services) : m_s(std::move(services)) {}

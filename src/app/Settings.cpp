@@ -81,7 +81,7 @@ std::string SettingsFileName(const std::string& programFolder, const std::string
     return folder + QString::fromStdString(executableBaseName).toUpper().toStdString() + ".ini";
 }
 
-void LoadSettings(ProgramValues& values) {
+Result LoadSettings(ProgramValues& values) {
     const std::string& ini = values.IniFileName;
     values.DesignCapacity = 1650.0f;
     values.OperateCurrent = 400.0f;
@@ -103,9 +103,10 @@ void LoadSettings(ProgramValues& values) {
     values.CommDelay = LeadingNumber(read(settings::SectionSystem, KeyCommDelay, "0.07"));
     values.LogRate = read(SectionLogging, KeyLogRate, "10");
     values.CommPortNumber = WholeNumber16(read(settings::SectionSystem, settings::KeyCommPort, "1"));
-    // A failed write-back is not worth a message: the defaults are in use all the same.
+    // The defaults are in use whether or not they could be written; the caller tells the user.
+    Result written;
     if (!writeBacks.empty())
-        profile::WriteStrings(writeBacks, ini);
+        written = profile::WriteStrings(writeBacks, ini);
 
     values.FastLink = read(settings::SectionSystem, settings::KeyFastLink, "") == OptionOn;
     // A Program Wait that holds no number is taken as not set: the chip then gets the full wait,
@@ -114,6 +115,7 @@ void LoadSettings(ProgramValues& values) {
     values.ProgramWait.reset();
     if (StartsWithNumber(programWait))
         values.ProgramWait = LeadingNumber(programWait);
+    return written;
 }
 
 Result SaveFastLink(ProgramValues& values, bool on) {

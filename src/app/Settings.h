@@ -35,9 +35,9 @@ inline constexpr const char* KeyProgramWait = "Program Wait";
 
 // Reads every setting in its fixed order into the program-wide values (IniFileName must be set) and
 // sets the fixed pack figures. Missing keys get their defaults, which land in the file in one
-// change, after the last key was read. The fast link's keys are read without a default: a file
-// that lacks them keeps lacking them.
-void LoadSettings(ProgramValues& values);
+// change, after the last key was read; the result is that write's (success when none was needed).
+// The fast link's keys are read without a default: a file that lacks them keeps lacking them.
+Result LoadSettings(ProgramValues& values);
 
 // The user turned the fast link on or off: in effect from the next exchange, and kept in the file.
 Result SaveFastLink(ProgramValues& values, bool on);

@@ -6,6 +6,7 @@
 #include "logging/PosixLogFileWriter.h"
 #include "monitor/MonitorState.h"
 #include "platform/Dialogs.h"
+#include "platform/Result.h"
 #include "platform/Runtime.h"
 
 #include <QDateTime>
@@ -61,7 +62,9 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// Opens the "Logging Options" dialog (modal) over `parent`.
-void ShowLogOptions(ProgramValues& values, QWidget* parent);
+// Opens the "Logging Options" dialog (modal) over `parent`; `settingsWritten` hears how each write
+// to the settings file went.
+void ShowLogOptions(ProgramValues& values, QWidget* parent,
+                    std::function<void(const Result&)> settingsWritten = {});
 
 } // namespace quorvel

@@ -157,7 +157,8 @@ void FrmLogOptions::CmdOkClick() {
         const bool checked = m_chkLog[i]->isChecked();
         if (checked)
             list += LogListEntry(name);
-        profile::WriteString(Section, name.c_str(), checked ? "True" : "False", m_values.IniFileName);
+        Written(
+            profile::WriteString(Section, name.c_str(), checked ? "True" : "False", m_values.IniFileName));
     }
     m_values.LogRegisterList = list;
 
@@ -167,7 +168,7 @@ void FrmLogOptions::CmdOkClick() {
     // what the settings file holds.
     const QByteArray stored = interval.toLocal8Bit();
     m_values.LogRate = stored.toStdString();
-    profile::WriteString(Section, LogRateKey, stored.constData(), m_values.IniFileName);
+    Written(profile::WriteString(Section, LogRateKey, stored.constData(), m_values.IniFileName));
     accept();
 }
 
@@ -180,8 +181,15 @@ void FrmLogOptions::ShowForm() {
     exec();
 }
 
-void ShowLogOptions(ProgramValues& values, QWidget* parent) {
+void FrmLogOptions::Written(const Result& result) {
+    if (m_settingsWritten)
+        m_settingsWritten(result);
+}
+
+void ShowLogOptions(ProgramValues& values, QWidget* parent,
+                    std::function<void(const Result&)> settingsWritten) {
     FrmLogOptions dialog(values, parent, Twips::ForPrimaryScreen());
+    dialog.SetSettingsWritten(std::move(settingsWritten));
     dialog.ShowForm();
 }
 

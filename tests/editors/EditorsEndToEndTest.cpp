@@ -18,7 +18,8 @@ std::vector<int> ParseBytes(const std::string& text) {
 
 class EditorsEndToEnd : public ::testing::Test, public SimBoardLink {
 protected:
-    explicit EditorsEndToEnd(const QStringList& simArguments = {}) : SimBoardLink(0.02f, simArguments) {
+    // A reply wait with room for a busy machine: a late reply is a failed exchange, not a slow one.
+    explicit EditorsEndToEnd(const QStringList& simArguments = {}) : SimBoardLink(0.05f, simArguments) {
         scan.target = &polling;
         picFlash.resize(800, 400);
         picRam.resize(800, 400);

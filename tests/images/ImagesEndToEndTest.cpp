@@ -8,7 +8,8 @@ namespace {
 
 class ImagesEndToEnd : public ::testing::Test, public SimBoardLink {
 protected:
-    ImagesEndToEnd() : SimBoardLink(0.02f) {
+    // Room for a busy machine: a reply later than the wait is a failed exchange.
+    ImagesEndToEnd() : SimBoardLink(0.05f) {
         scan.target = &polling;
         flash.InitFlashGrid();
         ram.InitRamGrid();

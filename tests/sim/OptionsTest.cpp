@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "support/ManualPage.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvel::sim::test {
@@ -89,17 +91,21 @@ TEST(Options, IgnoreWritesTakesOneHexAddressOrARangeOfRamAndFlash) {
     EXPECT_FALSE(Parse({})->ignoreWrites);
 }
 
-TEST(Options, HelpDocumentsEveryOption) {
-    const auto options = Parse({"--help"});
+TEST(Options, HelpAndManualPageDocumentEveryOption) {
+    const auto options = Parse({"--help", "--version"});
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->help);
+    EXPECT_TRUE(options->version);
     const std::string help = HelpText();
+    const std::string manual = quorvel::test::ManualPageText("quorvel-sim");
+    ASSERT_FALSE(manual.empty());
     for (const char* name :
-         {"--link", "--state", "--speed", "--seed", "--help", "--drop-every", "--drop-rate",
+         {"--link", "--state", "--speed", "--seed", "--help", "--version", "--drop-every", "--drop-rate",
           "--corrupt-sync-every", "--delay-ms", "--split-gap-ms", "--noise-every", "--vanish-after-frames",
           "--return-after-ms", "--ignore-writes"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
-        EXPECT_TRUE(name == std::string("--help") || Parse({name, "1"}))
+        EXPECT_NE(manual.find(name), std::string::npos) << name << " is missing from the manual page";
+        EXPECT_TRUE(name == std::string("--help") || name == std::string("--version") || Parse({name, "1"}))
             << name << " is documented but not parsed";
     }
 }
