@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  {},
                  "--settings needs a file name"}),
-    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LineCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST(CommandLine, HelpNamesTheFilesOfThisRunAndVersionTheRelease) {
     const std::string help =

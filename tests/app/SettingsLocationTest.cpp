@@ -129,38 +129,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LocationCase{"WritableProgramFolder", [](SettingsLocationTest&) {}, Where::ProgramFolder, false,
                      nullptr, nullptr},
-        LocationCase{"ReadOnlyProgramFolder", [](SettingsLocationTest& t) { MakeReadOnly(t.programFolder); },
-                     Where::PerUser, true, nullptr, nullptr},
+        LocationCase{"ReadOnlyProgramFolder",
+                     [](SettingsLocationTest& test) { MakeReadOnly(test.programFolder); }, Where::PerUser,
+                     true, nullptr, nullptr},
         LocationCase{"InstalledProgramInAWritableFolder",
-                     [](SettingsLocationTest& t) {
-                         const QString help = QString::fromStdString(InstalledHelpFilePath(t.programFolder));
+                     [](SettingsLocationTest& test) {
+                         const QString help =
+                             QString::fromStdString(InstalledHelpFilePath(test.programFolder));
                          QDir().mkpath(QFileInfo(help).absolutePath());
                          QFile file(help);
                          ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                      },
                      Where::PerUser, true, nullptr, nullptr},
         LocationCase{"ReadOnlyPerUserFile",
-                     [](SettingsLocationTest& t) {
-                         MakeReadOnly(t.programFolder);
-                         QDir().mkpath(QFileInfo(QString::fromStdString(t.PerUserIni())).absolutePath());
-                         t.Write(t.PerUserIni(), Defaults);
-                         ::chmod(t.PerUserIni().c_str(), 0444);
+                     [](SettingsLocationTest& test) {
+                         MakeReadOnly(test.programFolder);
+                         QDir().mkpath(QFileInfo(QString::fromStdString(test.PerUserIni())).absolutePath());
+                         test.Write(test.PerUserIni(), Defaults);
+                         ::chmod(test.PerUserIni().c_str(), 0444);
                      },
                      Where::PerUser, true, nullptr, "Permission denied"},
         LocationCase{"PerUserFolderCannotBeMade",
-                     [](SettingsLocationTest& t) {
-                         MakeReadOnly(t.programFolder);
+                     [](SettingsLocationTest& test) {
+                         MakeReadOnly(test.programFolder);
                          // A file where the configuration folder should be.
-                         t.Write(t.home + "/.config", "");
+                         test.Write(test.home + "/.config", "");
                      },
                      Where::PerUser, true, "Not a directory", nullptr},
         LocationCase{"SettingsGiven",
-                     [](SettingsLocationTest& t) {
-                         QDir().mkpath(QString::fromStdString(t.home + "/bench"));
-                         t.chosenFile = t.GivenIni();
+                     [](SettingsLocationTest& test) {
+                         QDir().mkpath(QString::fromStdString(test.home + "/bench"));
+                         test.chosenFile = test.GivenIni();
                      },
                      Where::Given, false, nullptr, nullptr}),
-    [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LocationCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SettingsLocationTest, ALoggingOptionsChangeThatCannotBeSavedIsToldAndKeptForTheRun) {
     QDir().mkpath(QFileInfo(QString::fromStdString(PerUserIni())).absolutePath());
