@@ -126,42 +126,43 @@ TEST_P(SettingsLocationCases, TheFileInUseTakesTheDefaultsAndLaterChangesOrSaysW
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsLocationCases,
-    ::testing::Values(
-        LocationCase{"WritableProgramFolder", [](SettingsLocationTest&) {}, Where::ProgramFolder, false,
-                     nullptr, nullptr},
-        LocationCase{"ReadOnlyProgramFolder",
-                     [](SettingsLocationTest& test) { MakeReadOnly(test.programFolder); }, Where::PerUser,
-                     true, nullptr, nullptr},
-        LocationCase{"InstalledProgramInAWritableFolder",
-                     [](SettingsLocationTest& test) {
-                         const QString help =
-                             QString::fromStdString(InstalledHelpFilePath(test.programFolder));
-                         QDir().mkpath(QFileInfo(help).absolutePath());
-                         QFile file(help);
-                         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                     },
-                     Where::PerUser, true, nullptr, nullptr},
-        LocationCase{"ReadOnlyPerUserFile",
-                     [](SettingsLocationTest& test) {
-                         MakeReadOnly(test.programFolder);
-                         QDir().mkpath(QFileInfo(QString::fromStdString(test.PerUserIni())).absolutePath());
-                         test.Write(test.PerUserIni(), Defaults);
-                         ::chmod(test.PerUserIni().c_str(), 0444);
-                     },
-                     Where::PerUser, true, nullptr, "Permission denied"},
-        LocationCase{"PerUserFolderCannotBeMade",
-                     [](SettingsLocationTest& test) {
-                         MakeReadOnly(test.programFolder);
-                         // A file where the configuration folder should be.
-                         test.Write(test.home + "/.config", "");
-                     },
-                     Where::PerUser, true, "Not a directory", nullptr},
-        LocationCase{"SettingsGiven",
-                     [](SettingsLocationTest& test) {
-                         QDir().mkpath(QString::fromStdString(test.home + "/bench"));
-                         test.chosenFile = test.GivenIni();
-                     },
-                     Where::Given, false, nullptr, nullptr}),
+    ::testing::Values(LocationCase{"WritableProgramFolder", [](SettingsLocationTest&) {},
+                                   Where::ProgramFolder, false, nullptr, nullptr},
+                      LocationCase{"ReadOnlyProgramFolder",
+                                   [](SettingsLocationTest& fixture) { MakeReadOnly(fixture.programFolder); },
+                                   Where::PerUser, true, nullptr, nullptr},
+                      LocationCase{"InstalledProgramInAWritableFolder",
+                                   [](SettingsLocationTest& fixture) {
+                                       const QString help = QString::fromStdString(
+                                           InstalledHelpFilePath(fixture.programFolder));
+                                       QDir().mkpath(QFileInfo(help).absolutePath());
+                                       QFile file(help);
+                                       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                                   },
+                                   Where::PerUser, true, nullptr, nullptr},
+                      LocationCase{
+                          "ReadOnlyPerUserFile",
+                          [](SettingsLocationTest& fixture) {
+                              MakeReadOnly(fixture.programFolder);
+                              QDir().mkpath(
+                                  QFileInfo(QString::fromStdString(fixture.PerUserIni())).absolutePath());
+                              fixture.Write(fixture.PerUserIni(), Defaults);
+                              ::chmod(fixture.PerUserIni().c_str(), 0444);
+                          },
+                          Where::PerUser, true, nullptr, "Permission denied"},
+                      LocationCase{"PerUserFolderCannotBeMade",
+                                   [](SettingsLocationTest& fixture) {
+                                       MakeReadOnly(fixture.programFolder);
+                                       // A file where the configuration folder should be.
+                                       fixture.Write(fixture.home + "/.config", "");
+                                   },
+                                   Where::PerUser, true, "Not a directory", nullptr},
+                      LocationCase{"SettingsGiven",
+                                   [](SettingsLocationTest& fixture) {
+                                       QDir().mkpath(QString::fromStdString(fixture.home + "/bench"));
+                                       fixture.chosenFile = fixture.GivenIni();
+                                   },
+                                   Where::Given, false, nullptr, nullptr}),
     [](const ::testing::TestParamInfo<LocationCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SettingsLocationTest, ALoggingOptionsChangeThatCannotBeSavedIsToldAndKeptForTheRun) {
