@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     // The toolkit sees its own options only; whatever it leaves over is unknown to both.
     std::vector<std::string> toolkitArguments = line.toolkit;
     std::vector<char*> toolkitArgv;
+    toolkitArgv.reserve(toolkitArguments.size() + 1);
     for (std::string& argument : toolkitArguments)
         toolkitArgv.push_back(argument.data());
     toolkitArgv.push_back(nullptr);
