@@ -27,9 +27,10 @@ TEST(TrendStoreTest, AFullRingDropsItsOldestPointsAndKeepsTheRestInOrder) {
                                                                           {Start + 4000, 3004.0f},
                                                                           {Start + 5000, 3005.0f}}));
     // Read across the ring's wrap, the points come in time order.
-    EXPECT_EQ(store.Decimated(Volts, Start, Start + 10'000, 100),
-              (std::vector<QPointF>{{Start + 2000.0, 3002}, {Start + 3000.0, 3003}, {Start + 4000.0, 3004},
-                                    {Start + 5000.0, 3005}}));
+    EXPECT_EQ(
+        store.Decimated(Volts, Start, Start + 10'000, 100),
+        (std::vector<QPointF>{
+            {Start + 2000.0, 3002}, {Start + 3000.0, 3003}, {Start + 4000.0, 3004}, {Start + 5000.0, 3005}}));
     // The other readings have rings of their own.
     EXPECT_EQ(store.Size(UnitReading::TemperatureCelsius), 0u);
     EXPECT_EQ(store.TimeSpan(), std::make_pair(Start + 2000, Start + 5000));
