@@ -1,6 +1,7 @@
 // Figures for the device link: how much CPU a wait burns, and how long one exchange with the
 // simulated board takes compared with the reply wait.
 //   build/bin/link_bench [exchanges=200] [delaySeconds=5]
+#include "ProcessFigures.h"
 #include "link/Communication.h"
 #include "link/Delay.h"
 #include "link/FrmComm.h"
@@ -13,17 +14,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-double CpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
+using quorvel::bench::CpuSeconds;
 
 class Scanning final : public quorvel::ScanState {
 public:
@@ -80,5 +75,20 @@ int main(int argc, char** argv) {
                 "min %.2f ms, max %.2f ms, %d in sync\n",
                 exchanges, values.CommDelay * 1000.0, median, median - values.CommDelay * 1000.0,
                 milliseconds.front(), milliseconds.back(), inSync);
+
+    // The same exchanges with the fast link: each ends once its reply is in.
+    values.FastLink = true;
+    std::vector<double> fast;
+    int fastInSync = 0;
+    for (int i = 0; i < exchanges; ++i) {
+        int value = 0;
+        const double start = runtime.NowSeconds();
+        fastInSync += link.ReadByte(0x20 + i % 64, value) == quorvel::ResultCode::InSync;
+        fast.push_back((runtime.NowSeconds() - start) * 1000.0);
+    }
+    std::sort(fast.begin(), fast.end());
+    std::printf(
+        "The same with the fast link: median %.2f ms (%.0fx faster), min %.2f ms, max %.2f ms, %d in sync\n",
+        fast[fast.size() / 2], median / fast[fast.size() / 2], fast.front(), fast.back(), fastInSync);
     return 0;
 }

@@ -2,7 +2,9 @@
 // with the register page shown and then with the Trends page shown, and the peak memory. With
 // --screenshot it saves a picture of the window showing the Trends page at the end.
 //   build/bin/trends_bench [seconds=60] [--speed FACTOR] [--fill SECONDS] [--screenshot FILE.png]
-// --fill polls that long before measuring, so that the trends have something to show.
+// --fill polls that long before measuring, so that the trends have something to show. The
+// picture for the README: trends_bench 5 --speed 60 --fill 300 --screenshot docs/trends.png
+#include "ProcessFigures.h"
 #include "app/AboutBox.h"
 #include "app/AppEnvironment.h"
 #include "app/Main.h"
@@ -23,22 +25,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
-double CpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-double PeakRssMegabytes() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
-}
+using quorvel::bench::CpuSeconds;
+using quorvel::bench::PeakRssMegabytes;
 
 // CPU share of one core while the event loop runs for `seconds`.
 double CpuShare(quorvel::QtRuntime& runtime, double seconds) {
@@ -114,6 +105,9 @@ int main(int argc, char** argv) {
     std::printf("CPU, Trends page shown:   %.2f %% of one core over %.0f s (target < 2 %%), %d redraws\n",
                 trends, seconds, redraws);
     std::printf("Peak RSS: %.1f MB (target <= 60 MB)\n", PeakRssMegabytes());
+    // The picture shows the readout too: the pointer four fifths across the plot.
+    if (!screenshot.isEmpty())
+        form.Trends().PointAt(0.8);
     if (!screenshot.isEmpty() && !form.grab().save(screenshot)) {
         std::fprintf(stderr, "could not save %s\n", screenshot.toLocal8Bit().constData());
         return 1;

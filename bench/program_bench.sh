@@ -17,10 +17,11 @@ sim_pid=$!
 for _ in $(seq 50); do [[ -e "$work/port" ]] && break; sleep 0.1; done
 "$root/scripts/set-port" "$work/QUORVEL.ini" 1 "$work/port"
 
-Xvfb :97 -screen 0 1280x1024x24 >/dev/null 2>&1 &
+# A display number no other server holds: Xvfb picks it and writes it to the file.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-sleep 1
-export DISPLAY=:97
+for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
 
 # Start-up, three runs: strace timestamps the launch and every frame written to the port.
 for run in 1 2 3 4 5; do
@@ -28,10 +29,12 @@ for run in 1 2 3 4 5; do
     strace -f --seccomp-bpf -tt -e trace=execve,write -e signal=none -x -s 8 -o "$work/trace" "$work/quorvel" &
     trace_pid=$!
     for _ in $(seq 100); do grep -q 'write([0-9]*, "\\xaa\\x50\\x60' "$work/trace" 2>/dev/null && break; sleep 0.05; done
+    # The program is strace's child; it goes by its own id, not by a name other runs share.
+    program_pid=$(pgrep -P "$trace_pid" || true)
     kill "$trace_pid" 2>/dev/null || true
-    pkill -9 -f "$work/quorvel" 2>/dev/null || true
+    [[ -n "$program_pid" ]] && kill -9 "$program_pid" 2>/dev/null || true
     wait "$trace_pid" 2>/dev/null || true
-    while pgrep -f "$work/quorvel" >/dev/null; do sleep 0.1; done
+    while [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; do sleep 0.1; done
     python3 - "$work/trace" "$run" <<'PY'
 import re, sys
 def seconds(stamp):

@@ -109,7 +109,8 @@ void Chip::Write(std::uint8_t address, std::uint8_t value) {
     if (m_asleep)
         return;
     if (address < Address::FlashPage1) {
-        m_memory.ram[address] = value;
+        if (!Ignored(address))
+            m_memory.ram[address] = value;
         return;
     }
     switch (address) {
@@ -137,7 +138,7 @@ void Chip::WriteControl(std::uint8_t command) {
     m_lastControl = command;
 
     if (command == ControlCommand::ProgramByte) {
-        if (m_openPage && m_flashAddress / MemoryPageBytes == *m_openPage) {
+        if (m_openPage && m_flashAddress / MemoryPageBytes == *m_openPage && !Ignored(m_flashAddress)) {
             m_memory.flash[*m_openPage][m_flashAddress % MemoryPageBytes] = m_flashData;
             ++m_flashGeneration;
         }

@@ -22,6 +22,10 @@ public:
     std::uint8_t Read(std::uint8_t address) const;
     void Write(std::uint8_t address, std::uint8_t value);
 
+    // RAM and flash bytes in `range` keep their value whatever the host writes or programs there,
+    // as a worn or locked cell would; the bus still answers every frame as usual.
+    void IgnoreWrites(std::optional<AddressRange> range) { m_ignoredWrites = range; }
+
     // A bus reset; a sleeping chip wakes on it.
     void Wake();
     bool Asleep() const { return m_asleep; }
@@ -47,6 +51,7 @@ private:
         double fraction = 0.0;
     };
 
+    bool Ignored(int address) const { return m_ignoredWrites && m_ignoredWrites->Contains(address); }
     void WriteControl(std::uint8_t command);
     void WriteClr(std::uint8_t value);
     void Accumulate(std::int64_t milliseconds);
@@ -75,6 +80,7 @@ private:
     std::uint8_t m_flashAddress = 0;
     std::uint8_t m_lastControl = 0xFF;
     std::optional<int> m_openPage;
+    std::optional<AddressRange> m_ignoredWrites;
     std::uint64_t m_flashGeneration = 0;
 };
 

@@ -76,4 +76,13 @@ constexpr double TimerCountsPerHour = 4096.0;
 constexpr int MemoryPageBytes = 32;
 constexpr int FlashPageCount = 3;
 
+// A run of RAM and flash addresses, both ends included.
+struct AddressRange {
+    std::uint8_t first = 0;
+    std::uint8_t last = 0;
+
+    bool Contains(int address) const { return address >= first && address <= last; }
+    bool operator==(const AddressRange&) const = default;
+};
+
 } // namespace quorvel::sim

@@ -11,6 +11,8 @@ namespace {
 
 // Beyond this a wake-up would have to simulate hours of chip time at once.
 constexpr double kMaxSpeed = 10000.0;
+// RAM and the two addressable flash pages end here; above are the registers and the ROM ID.
+constexpr unsigned kLastMemoryAddress = 0x5F;
 
 template <typename Number> bool ParseNumber(const std::string& text, Number& out) {
     const char* first = text.data();
@@ -21,6 +23,34 @@ template <typename Number> bool ParseNumber(const std::string& text, Number& out
 
 bool ParseCount(const std::string& text, int& out) {
     return ParseNumber(text, out) && out >= 0;
+}
+
+// One or two hex digits, "0x" allowed, naming a RAM or flash byte.
+bool ParseMemoryAddress(std::string text, std::uint8_t& out) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text.erase(0, 2);
+    unsigned value = 0;
+    const char* last = text.data() + text.size();
+    auto [end, ec] = std::from_chars(text.data(), last, value, 16);
+    if (text.empty() || text.size() > 2 || ec != std::errc() || end != last || value > kLastMemoryAddress)
+        return false;
+    out = static_cast<std::uint8_t>(value);
+    return true;
+}
+
+// "3C" or "3C-5F".
+bool ParseAddressRange(const std::string& text, std::optional<AddressRange>& out) {
+    const auto dash = text.find('-');
+    AddressRange range;
+    if (!ParseMemoryAddress(text.substr(0, dash), range.first))
+        return false;
+    range.last = range.first;
+    if (dash != std::string::npos && !ParseMemoryAddress(text.substr(dash + 1), range.last))
+        return false;
+    if (range.last < range.first)
+        return false;
+    out = range;
+    return true;
 }
 
 } // namespace
@@ -60,12 +90,17 @@ std::optional<SimOptions> ParseOptions(std::span<const std::string> args, std::s
          [&](const std::string& v) { return ParseCount(v, options.faults.vanishAfterFrames); }},
         {"--return-after-ms",
          [&](const std::string& v) { return ParseCount(v, options.faults.returnAfterMilliseconds); }},
+        {"--ignore-writes", [&](const std::string& v) { return ParseAddressRange(v, options.ignoreWrites); }},
     };
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         if (name == "--help" || name == "-h") {
             options.help = true;
+            continue;
+        }
+        if (name == "--version") {
+            options.version = true;
             continue;
         }
         std::optional<std::string> value;
@@ -99,17 +134,20 @@ std::string HelpText() {
 Simulated serial interface board with a Quorvel battery monitor chip behind it. Opens a
 pseudo-terminal, prints its device path as the first line of standard output and answers
 the board's five-byte command frames ('P' read, 'Q' write, 'R' bus reset) on it.
-Ends on SIGINT or SIGTERM.
+Ends on SIGINT or SIGTERM, and then reports on standard error how many frames it received.
 
 Options:
   --link PATH               make PATH a symbolic link to the device (a symlink already there
                             is replaced; the link is removed again on exit)
   --state FILE              load RAM and flash pages 0-2 from FILE if it exists; save them
                             there on exit and after every flash programming or transfer
+                            (FILE is a regular file or a new name; a device, FIFO or folder
+                            is refused)
   --speed FACTOR            simulated seconds per real second (default 1, at most 10000);
                             e.g. 120 makes an hour of charging pass in 30 seconds
   --seed N                  seed for reading noise and random faults (default 1)
-  --help                    show this text
+  --help                    show this text and exit
+  --version                 show the version and exit
 
 Fault injection ("every N" hits frame N, 2N, 3N, ...; 0 turns a fault off):
   --drop-every N            send no reply to every Nth frame (the frame is still carried out)
@@ -124,6 +162,10 @@ Fault injection ("every N" hits frame N, 2N, 3N, ...; 0 turns a fault off):
                             later on a new pseudo-terminal, with the link (--link) pointing at
                             it again, the same chip behind it, and print the new device path
                             as another line of standard output; the board vanishes only once
+  --ignore-writes RANGE     the chip keeps the bytes at these RAM or flash addresses whatever
+                            is written or programmed there, while the board answers every
+                            frame as usual; RANGE is one hex address or FIRST-LAST within
+                            00-5F, e.g. 45 or 3C-5F
 )";
 }
 

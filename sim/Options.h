@@ -15,7 +15,9 @@ struct SimOptions {
     double speed = 1.0; // simulated seconds per real second
     std::uint32_t seed = 1;
     FaultOptions faults;
+    std::optional<AddressRange> ignoreWrites;
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments after the program name; "--name value" and "--name=value" both work.

@@ -9,7 +9,7 @@ namespace quorvel::sim {
 
 namespace {
 
-constexpr std::int64_t kMinute = 60 * 1000;
+constexpr std::int64_t kMinute = std::int64_t{60} * 1000;
 
 // Charge 800 mAh in an hour, rest, take the same charge out at 400 mA over two hours, rest: the state
 // of charge swings between about 35 % and 83 % and comes back to where it started.

@@ -29,7 +29,9 @@ constexpr std::size_t kMaxQueuedTransmissions = 1024;
 
 PtyServer::PtyServer(SimOptions options)
     : m_options(std::move(options)), m_chip(m_options.seed),
-      m_board(m_chip, m_options.faults, m_options.seed) {}
+      m_board(m_chip, m_options.faults, m_options.seed) {
+    m_chip.IgnoreWrites(m_options.ignoreWrites);
+}
 
 bool PtyServer::Start(std::string& error) {
     if (!m_options.statePath.empty()) {

@@ -22,6 +22,7 @@ public:
     // Loads the state file, opens the pseudo-terminal and makes the link.
     bool Start(std::string& error);
     const std::string& DevicePath() const { return m_terminal.DevicePath(); }
+    std::uint64_t FramesReceived() const { return m_board.FramesReceived(); }
 
     // Serves until a shutdown signal or until the board vanishes for good, then saves the state, removes the
     // link and closes the device. Returns the process exit code.

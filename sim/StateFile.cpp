@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +46,38 @@ bool ParsePage(std::istringstream& fields, MemoryPage& page) {
     return !(fields >> extra);
 }
 
+std::string NotARegularFile(const std::string& path) {
+    return path + ": not a regular file; --state takes a regular file or a name not yet in use";
+}
+
+// The whole file as text, read through a descriptor opened without waiting: a FIFO named by
+// mistake must not hold up the board's start, where the shutdown signal cannot reach it.
+bool ReadRegularFile(const std::string& path, std::string& text, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!ok)
+        error = NotARegularFile(path);
+    char buffer[4096];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = path + ": " + std::strerror(errno);
+            ok = false;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
 void WritePage(std::FILE* file, const char* name, const MemoryPage& page) {
     std::fprintf(file, "%s", name);
     for (std::uint8_t byte : page)
@@ -56,14 +88,22 @@ void WritePage(std::FILE* file, const char* name, const MemoryPage& page) {
 } // namespace
 
 StateLoad LoadState(const std::string& path, ChipMemory& memory, std::string& error) {
+    // Decided before anything is opened: opening a device can have effects of its own.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT)
-        return StateLoad::Missing;
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be read";
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return StateLoad::Missing;
+        error = path + ": " + std::strerror(errno);
         return StateLoad::Invalid;
     }
+    if (!S_ISREG(info.st_mode)) {
+        error = NotARegularFile(path);
+        return StateLoad::Invalid;
+    }
+    std::string text;
+    if (!ReadRegularFile(path, text, error))
+        return StateLoad::Invalid;
+    std::istringstream in(text);
     ChipMemory loaded = memory;
     std::string line;
     int lineNumber = 0;
@@ -85,6 +125,12 @@ StateLoad LoadState(const std::string& path, ChipMemory& memory, std::string& er
 }
 
 bool SaveState(const std::string& path, const ChipMemory& memory, std::string& error) {
+    // The rename below would put a regular file in place of whatever the name leads to.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        error = NotARegularFile(path);
+        return false;
+    }
     const std::string temporary = path + ".tmp" + std::to_string(::getpid());
     std::FILE* file = std::fopen(temporary.c_str(), "w");
     if (file == nullptr) {

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
         std::cout << HelpText();
         return 0;
     }
+    if (options->version) {
+        std::cout << "quorvel-sim (Quorvel Monitor) " << QUORVEL_VERSION << '\n';
+        return 0;
+    }
 
     ShutdownSignal::Install();
     PtyServer server(*options);
@@ -30,5 +34,8 @@ int main(int argc, char** argv) {
     // Scripts wait for this first line to learn which device to open.
     std::cout << server.DevicePath() << std::endl;
     std::cerr << "quorvel-sim: serving " << server.DevicePath() << " at speed " << options->speed << '\n';
-    return server.Run();
+    const int exitCode = server.Run();
+    // Lets a script that started the board see whether a program talked to it.
+    std::cerr << "quorvel-sim: " << server.FramesReceived() << " frames received\n";
+    return exitCode;
 }

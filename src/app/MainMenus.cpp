@@ -40,8 +40,12 @@ MainMenus CreateMainMenus(QMenuBar& bar) {
     m.mnuOptions = AddMenu(bar, "&Options", "mnuOptions");
     m.mnuOptionsUseComm1 = AddItem(*m.mnuOptions, "Use Comm &1", "mnuOptionsUseComm1", true);
     m.mnuOptionsUseComm2 = AddItem(*m.mnuOptions, "Use Comm &2", "mnuOptionsUseComm2", true);
+    m.mnuOptionsChoosePort = AddItem(*m.mnuOptions, "Choose &Port...", "mnuOptionsChoosePort", true);
     m.mnuOptions->addSeparator();
     m.mnuLogOptions = AddItem(*m.mnuOptions, "&Logging Options", "mnuLogOptions", true);
+    m.mnuOptions->addSeparator();
+    m.mnuOptionsFastLink = AddItem(*m.mnuOptions, "&Fast Link", "mnuOptionsFastLink", true);
+    m.mnuOptionsFastLink->setCheckable(true);
 
     m.mnuHelp = AddMenu(bar, "&Help", "mnuHelp");
     m.mnuHelpTopics = AddItem(*m.mnuHelp, "&Topics", "mnuHelpTopics", true);

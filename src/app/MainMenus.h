@@ -19,7 +19,9 @@ struct MainMenus {
     QMenu* mnuOptions = nullptr;
     QAction* mnuOptionsUseComm1 = nullptr;
     QAction* mnuOptionsUseComm2 = nullptr;
+    QAction* mnuOptionsChoosePort = nullptr;
     QAction* mnuLogOptions = nullptr;
+    QAction* mnuOptionsFastLink = nullptr; // checkable; ticked while the fast link is on
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpTopics = nullptr;
     QAction* mnuHelpAbout = nullptr;

@@ -2,6 +2,8 @@
 
 #include "app/AboutBox.h"
 #include "app/FormSurface.h"
+#include "app/FrmChoosePort.h"
+#include "app/LinkStatus.h"
 #include "app/PageTabs.h"
 #include "app/PortSwitch.h"
 #include "app/Settings.h"
@@ -11,6 +13,7 @@
 #include "editors/FlashEditor.h"
 #include "editors/RamEditor.h"
 #include "images/ImageFileCommands.h"
+#include "link/LinkWatch.h"
 #include "logging/DataLog.h"
 #include "monitor/RegisterMonitor.h"
 #include "trends/TrendFileCommand.h"
@@ -65,7 +68,8 @@ Form2::Form2(AppEnvironment& env, FrmAbout& about)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
-      m_env(env), m_about(about), m_comm(env.port, env.runtime, env.dialogs, ApplicationTitle),
+      m_env(env), m_about(about), m_settingsNotice(env.dialogs, ApplicationTitle),
+      m_comm(env.port, env.runtime, env.dialogs, ApplicationTitle),
       m_link(m_comm, env.runtime, m_values, m_scan), m_chipOwner(env.runtime, env.dialogs, m_values, m_scan) {
     setObjectName(QStringLiteral("Form2"));
     setWindowIcon(QIcon(QStringLiteral(":/art/icon.svg")));
@@ -77,8 +81,11 @@ Form2::Form2(AppEnvironment& env, FrmAbout& about)
 
 Form2::~Form2() {
     m_scan.target = nullptr;
+    m_chipOwner.SetOnPollingStateChanged(nullptr);
     // The pieces go before the widgets they were built on.
     m_portSwitch.reset();
+    m_linkStatus.reset();
+    m_linkWatch.reset();
     m_dataLog.reset();
     m_trendRecorder.reset();
     m_images.reset();
@@ -142,7 +149,7 @@ void Form2::ComposePages() {
                         .dialogs = dialogs,
                         .values = m_values,
                         .applicationTitle = ApplicationTitle,
-                        .setStatusText = [this](const std::string& text) { m_status->SetPanelText(text); }},
+                        .setStatusText = [this](const std::string& text) { m_linkStatus->OnTickText(text); }},
         m_surface, m_picRegisters, m_env.twips);
     m_scan.target = m_monitor.get();
 
@@ -186,17 +193,50 @@ void Form2::ComposePages() {
             [this](const std::string& caption) { m_menus.mnuLog->setText(QString::fromStdString(caption)); },
         .correctedVoltage = [this] { return m_monitor->Readings().CorrectedVoltage; },
         .linkState = [this] { return m_monitor->CurrentLinkState(); }});
-    m_portSwitch = std::make_unique<PortSwitch>(
-        PortSwitch::Services{.runtime = runtime,
-                             .comm = m_comm,
-                             .link = m_link,
-                             .values = m_values,
-                             .chipOwner = m_chipOwner,
-                             .useComm1 = *m_menus.mnuOptionsUseComm1,
-                             .useComm2 = *m_menus.mnuOptionsUseComm2,
-                             .showRomId = [this](const std::string& romId) {
-                                 m_lblRomId->setText(QString::fromStdString(romId));
-                             }});
+    ComposeLinkWatch();
+    m_portSwitch = std::make_unique<PortSwitch>(PortSwitch::Services{
+        .runtime = runtime,
+        .comm = m_comm,
+        .link = m_link,
+        .values = m_values,
+        .chipOwner = m_chipOwner,
+        .enablePortItems =
+            [this](bool useComm1, bool useComm2) {
+                m_menus.mnuOptionsUseComm1->setEnabled(useComm1);
+                m_menus.mnuOptionsUseComm2->setEnabled(useComm2);
+            },
+        .showRomId = [this](const std::string& romId) { m_lblRomId->setText(QString::fromStdString(romId)); },
+        .settingsWritten = [this](const Result& result) { SettingsWritten(result); },
+        .linkWatch = m_linkWatch.get()});
+}
+
+void Form2::ComposeLinkWatch() {
+    m_linkWatch = std::make_unique<LinkWatch>(
+        LinkWatch::Services{.runtime = m_env.runtime,
+                            .comm = m_comm,
+                            .link = m_link,
+                            .chipOwner = m_chipOwner,
+                            .values = m_values},
+        LinkWatch::Events{.stateChanged =
+                              [this] {
+                                  if (m_linkWatch->CurrentState() == LinkWatch::State::Gone)
+                                      m_monitor->MarkReadingsNotRead();
+                                  m_linkStatus->Refresh();
+                              },
+                          .reconnected = [this](const std::string& romId) { OnReconnected(romId); }});
+    m_linkStatus = std::make_unique<LinkStatus>(
+        LinkStatus::Sources{.chipOwner = m_chipOwner,
+                            .linkWatch = *m_linkWatch,
+                            .port = m_env.port,
+                            .show = [this](const std::string& text) { m_status->SetPanelText(text); }});
+    m_chipOwner.SetOnPollingStateChanged([this] { m_linkStatus->Refresh(); });
+}
+
+void Form2::OnReconnected(const std::string& romId) {
+    const std::string before = m_lblRomId->text().toStdString();
+    m_lblRomId->setText(QString::fromStdString(romId));
+    if (romId != before)
+        m_env.dialogs.MessageBox(DifferentChipText(before, romId), ApplicationTitle);
 }
 
 void Form2::ConnectMenus() {
@@ -213,7 +253,9 @@ void Form2::ConnectMenus() {
     connect(m_menus.mnuFileExit, &QAction::triggered, this, &QWidget::close);
     connect(m_menus.mnuOptionsUseComm1, &QAction::triggered, this, [this] { m_portSwitch->UseCommPort(1); });
     connect(m_menus.mnuOptionsUseComm2, &QAction::triggered, this, [this] { m_portSwitch->UseCommPort(2); });
+    connect(m_menus.mnuOptionsChoosePort, &QAction::triggered, this, &Form2::MnuChoosePortClick);
     connect(m_menus.mnuLogOptions, &QAction::triggered, this, &Form2::MnuLogOptionsClick);
+    connect(m_menus.mnuOptionsFastLink, &QAction::triggered, this, &Form2::MnuOptionsFastLinkClick);
     connect(m_menus.mnuHelpTopics, &QAction::triggered, this, &Form2::MnuHelpTopicsClick);
     connect(m_menus.mnuHelpAbout, &QAction::triggered, this, &Form2::MnuHelpAboutClick);
 }
@@ -229,8 +271,10 @@ void Form2::Load() {
     const Twips& twips = m_env.twips;
 
     m_values.CommOk = true;
-    m_values.IniFileName = SettingsFileName(m_env.programFolder, m_env.executableBaseName);
-    LoadSettings(m_values);
+    m_values.IniFileName = m_env.settingsFile.empty()
+                               ? SettingsFileName(m_env.programFolder, m_env.executableBaseName)
+                               : m_env.settingsFile;
+    SettingsWritten(LoadSettings(m_values));
     m_portSwitch->OpenStartupPort();
 
     m_monitor->InitRegisterGrid();
@@ -249,6 +293,8 @@ void Form2::Load() {
     CenterForm(*this);
 
     m_status->AddDateTimePanels(FormWidthTwips, twips);
+    m_menus.mnuOptionsFastLink->setChecked(m_values.FastLink);
+    m_status->ShowFastLink(m_values.FastLink);
 
     // Page panels as large as the screen: whatever the window shows of them is grey page.
     const QScreen* screen = m_surface->screen();
@@ -271,6 +317,7 @@ void Form2::Load() {
 
     m_monitor->SetScanChecked(true);
     m_about.hide();
+    m_linkStatus->Start();
 }
 
 void Form2::TxtPageClick(int index) {
@@ -328,7 +375,7 @@ void Form2::UnhighlightPageTabs() {
 
 void Form2::MnuHelpTopicsClick() {
     m_chipOwner.RestartPollingIfScanning();
-    const std::string path = HelpFilePath(m_env.programFolder);
+    const std::string path = FindHelpFile(m_env.programFolder);
     // A viewer that cannot be started is the desktop's shortcoming, not a reason to stop.
     if (!m_env.openHelpFile || !m_env.openHelpFile(path))
         m_env.dialogs.MessageBox(HelpViewerMissingText(path), ApplicationTitle);
@@ -341,7 +388,32 @@ void Form2::MnuHelpAboutClick() {
 
 void Form2::MnuLogOptionsClick() {
     m_chipOwner.RestartPollingIfScanning();
-    ShowLogOptions(m_values, this);
+    ShowLogOptions(m_values, this, [this](const Result& result) { SettingsWritten(result); });
+}
+
+void Form2::SettingsWritten(const Result& result) {
+    m_settingsNotice.Report(result, m_values.IniFileName);
+}
+
+void Form2::MnuChoosePortClick() {
+    // Polling stays paused from the menu while the user chooses; as with the port items, the switch
+    // turns it back on only once the new port is open.
+    const auto choice = ShowChoosePort(
+        m_env.listSerialDevices, [this](int portNumber) { return m_env.port.Device(portNumber); },
+        m_values.CommPortNumber, this);
+    if (!choice) {
+        m_chipOwner.RestartPollingIfScanning();
+        return;
+    }
+    m_portSwitch->ChoosePort(static_cast<std::int16_t>(choice->portNumber), choice->device);
+}
+
+void Form2::MnuOptionsFastLinkClick(bool checked) {
+    m_chipOwner.RestartPollingIfScanning();
+    // Taken from the next exchange on; one already waiting ends the way it started. A file that
+    // cannot be written only costs the choice at the next start, and the user hears of it.
+    SettingsWritten(SaveFastLink(m_values, checked));
+    m_status->ShowFastLink(checked);
 }
 
 void Form2::MnuFileOpenTrendsClick() {

@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/MainMenus.h"
+#include "app/SettingsWriteNotice.h"
 #include "link/ChipOwner.h"
 #include "link/Communication.h"
 #include "link/FrmComm.h"
@@ -21,6 +22,8 @@ class DataLog;
 class FlashEditor;
 class FormSurface;
 class FrmAbout;
+class LinkStatus;
+class LinkWatch;
 class ImageFileCommands;
 class PageTabs;
 class PortSwitch;
@@ -85,12 +88,20 @@ private:
     void MnuHelpTopicsClick();
     void MnuHelpAboutClick();
     void MnuLogOptionsClick();
+    void MnuChoosePortClick();
+    void ComposeLinkWatch();
+    // The board answers again after the device came back; `romId` as read now.
+    void OnReconnected(const std::string& romId);
     void MnuFileOpenTrendsClick();
+    void MnuOptionsFastLinkClick(bool checked);
+    // Every write to the settings file reports here; a failure is told to the user once.
+    void SettingsWritten(const Result& result);
     void EndProgram();
 
     AppEnvironment& m_env;
     FrmAbout& m_about;
     ProgramValues m_values;
+    SettingsWriteNotice m_settingsNotice;
     FrmComm m_comm;
     ScanForward m_scan;
     Communication m_link;
@@ -115,6 +126,8 @@ private:
     std::unique_ptr<RamEditor> m_ram;
     std::unique_ptr<ImageFileCommands> m_images;
     std::unique_ptr<DataLog> m_dataLog;
+    std::unique_ptr<LinkWatch> m_linkWatch;
+    std::unique_ptr<LinkStatus> m_linkStatus;
     std::unique_ptr<PortSwitch> m_portSwitch;
 
     bool m_loaded = false;

@@ -4,8 +4,6 @@
 #include "link/Delay.h"
 #include "platform/Profile.h"
 
-#include <QAction>
-
 namespace quorvel {
 
 namespace {
@@ -15,8 +13,8 @@ constexpr float SettleAfterRomIdSeconds = 0.5f;
 } // namespace
 
 void PortSwitch::MarkPortInUse(std::int16_t portNumber) {
-    m_s.useComm1.setEnabled(portNumber != 1);
-    m_s.useComm2.setEnabled(portNumber == 1);
+    if (m_s.enablePortItems)
+        m_s.enablePortItems(portNumber != 1, portNumber == 1);
 }
 
 void PortSwitch::OpenStartupPort() {
@@ -29,6 +27,17 @@ void PortSwitch::OpenStartupPort() {
     MarkPortInUse(m_s.values.CommPortNumber);
 }
 
+void PortSwitch::ChoosePort(std::int16_t portNumber, const std::string& device) {
+    // Written only once the switch has the chip: a choice refused with a beep changes nothing.
+    m_s.chipOwner.RunCommand(
+        [this, portNumber, device] {
+            const std::string key = std::to_string(portNumber);
+            profile::WriteString(settings::SectionPorts, key.c_str(), device.c_str(), m_s.values.IniFileName);
+            SwitchTo(portNumber);
+        },
+        ChipOwner::Polling::Untouched);
+}
+
 void PortSwitch::UseCommPort(std::int16_t portNumber) {
     // The switch closes the port under any exchange and waits several times; as a command of the
     // chip's owner it starts after a running tick, and anything else that wants the chip meanwhile
@@ -38,6 +47,9 @@ void PortSwitch::UseCommPort(std::int16_t portNumber) {
 
 void PortSwitch::SwitchTo(std::int16_t portNumber) {
     m_s.values.PollingSuspended = true;
+    if (m_s.linkWatch)
+        m_s.linkWatch->Forget();
+    m_s.chipOwner.PollingStateMayHaveChanged();
     MarkPortInUse(portNumber);
 
     std::int16_t port = portNumber;
@@ -49,14 +61,17 @@ void PortSwitch::SwitchTo(std::int16_t portNumber) {
         m_s.values.CommPortNumber = portNumber;
         m_s.chipOwner.PausePolling();
         const std::string number = std::to_string(portNumber);
-        profile::WriteString(settings::SectionSystem, settings::KeyCommPort, number.c_str(),
-                             m_s.values.IniFileName);
+        const Result written = profile::WriteString(settings::SectionSystem, settings::KeyCommPort,
+                                                    number.c_str(), m_s.values.IniFileName);
+        if (m_s.settingsWritten)
+            m_s.settingsWritten(written);
         Delay(m_s.runtime, SettleBeforeRomIdSeconds);
         m_s.showRomId(m_s.link.ReadIDRom());
         Delay(m_s.runtime, SettleAfterRomIdSeconds);
         m_s.chipOwner.ResumePolling();
     }
     m_s.values.PollingSuspended = false;
+    m_s.chipOwner.PollingStateMayHaveChanged();
 }
 
 } // namespace quorvel

@@ -3,19 +3,20 @@
 #include "link/ChipOwner.h"
 #include "link/Communication.h"
 #include "link/FrmComm.h"
+#include "link/LinkWatch.h"
 #include "link/ProgramValues.h"
+#include "platform/Result.h"
 #include "platform/Runtime.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-class QAction;
-
 namespace quorvel {
 
 // Opening the port at start-up and the two Options-menu commands that move the link to port 1 or 2.
-// The menu item of the port in use is disabled.
+// The menu item of the port in use is disabled. No window of its own: the menu items are reached
+// through `enablePortItems`, so the same switch can serve a program without one.
 class PortSwitch {
 public:
     struct Services {
@@ -24,9 +25,13 @@ public:
         Communication& link;
         ProgramValues& values;
         ChipOwner& chipOwner;
-        QAction& useComm1;
-        QAction& useComm2;
+        // Enables or disables "Use Comm &1" and "Use Comm &2".
+        std::function<void(bool useComm1, bool useComm2)> enablePortItems;
         std::function<void(const std::string&)> showRomId;
+        // Told the outcome of each write to the settings file.
+        std::function<void(const Result&)> settingsWritten = {};
+        // Waits for a device that went away; a switch the user makes ends that wait.
+        LinkWatch* linkWatch = nullptr;
     };
 
     explicit PortSwitch(Services services) : m_s(std::move(services)) {}
@@ -36,6 +41,9 @@ public:
     void OpenStartupPort();
     // "Use Comm &1" (1) and "Use Comm &2" (2).
     void UseCommPort(std::int16_t portNumber);
+    // The device chosen in "Choose Port" becomes port 1 or 2 in [Ports] of the settings file (the
+    // one place the program writes that section), then the switch runs as for the menu item.
+    void ChoosePort(std::int16_t portNumber, const std::string& device);
 
 private:
     void MarkPortInUse(std::int16_t portNumber);

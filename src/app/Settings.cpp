@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include "logging/LogNames.h"
+#include "platform/BlankText.h"
 #include "platform/Profile.h"
 
 #include <QString>
@@ -18,44 +19,57 @@ constexpr std::size_t IniValueBufferSize = 60;
 constexpr std::size_t DevicePathBufferSize = 4096;
 
 constexpr const char* SectionLogging = "Logging";
-constexpr const char* SectionPorts = "Ports";
 constexpr const char* KeyCommDelay = "Comm Delay";
 constexpr const char* KeyLogRate = "Log Rate";
 constexpr const char* LogSelected = "True";
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+// The fast link reads like the logging keys: only this exact text turns it on.
+constexpr const char* OptionOn = "True";
+constexpr const char* OptionOff = "False";
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// Whether Val finds a number at the start of the text (blanks skipped), which LeadingNumber's 0
+// cannot tell from a text without one.
+bool StartsWithNumber(std::string_view text) {
+    std::size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < text.size() && (IsBlank(text[i]) || text[i] == '\n' || text[i] == '\r'))
+            ++i;
+    };
+    skipBlanks();
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    skipBlanks();
+    if (i < text.size() && text[i] == '.')
+        ++i;
+    skipBlanks();
+    return i < text.size() && IsDigit(text[i]);
 }
 
 } // namespace
 
 std::string ReadIniValue(const std::string& Section, const std::string& Key, const std::string& Default,
                          const std::string& FileName) {
+    std::vector<profile::Entry> writeBack;
+    std::string value = ReadIniValue(Section, Key, Default, FileName, writeBack);
+    // A failed write-back is not worth a message.
+    if (!writeBack.empty())
+        profile::WriteStrings(writeBack, FileName);
+    return value;
+}
+
+std::string ReadIniValue(const std::string& Section, const std::string& Key, const std::string& Default,
+                         const std::string& FileName, std::vector<profile::Entry>& writeBacks) {
     std::string buffer;
     const std::size_t count =
         profile::GetString(Section.c_str(), Key.c_str(), "", buffer, IniValueBufferSize, FileName);
-    if (count > 0) {
-        std::string value = buffer.substr(0, count);
-        const std::size_t comment = value.find(';');
-        if (comment == std::string::npos)
-            return value;
-        return std::string(TrimBlanks(std::string_view(value).substr(0, comment)));
-    }
-    // An empty value counts as missing; a failed write-back is not worth a message.
+    if (count > 0)
+        return WithoutRemark(std::string_view(buffer).substr(0, count));
+    // An empty value counts as missing.
     if (!Default.empty())
-        profile::WriteString(Section.c_str(), Key.c_str(), Default.c_str(), FileName);
+        writeBacks.push_back({Section, Key, Default});
     return Default;
 }
 
@@ -66,28 +80,48 @@ std::string SettingsFileName(const std::string& programFolder, const std::string
     return folder + QString::fromStdString(executableBaseName).toUpper().toStdString() + ".ini";
 }
 
-void LoadSettings(ProgramValues& values) {
+Result LoadSettings(ProgramValues& values) {
     const std::string& ini = values.IniFileName;
     values.DesignCapacity = 1650.0f;
     values.OperateCurrent = 400.0f;
     values.SenseResistor = 0.02f;
 
-    // Every key is read even when an earlier one failed, so a first start leaves all of them.
+    // Every key is read even when an earlier one failed, so a first start leaves all of them. The
+    // keys are distinct, so reading them all before writing any default back reads the same values,
+    // and writing the defaults in reading order gives the file the same bytes as writing each one
+    // as it is read; the file is replaced (and synchronised) once instead of once per key.
+    std::vector<profile::Entry> writeBacks;
+    auto read = [&](const char* section, const std::string& key, const char* defaultValue) {
+        return ReadIniValue(section, key, defaultValue, ini, writeBacks);
+    };
     values.LogRegisterList.clear();
     for (std::string_view name : LogNames) {
-        if (ReadIniValue(SectionLogging, std::string(name), LogSelected, ini) == LogSelected)
+        if (read(SectionLogging, std::string(name), LogSelected) == LogSelected)
             values.LogRegisterList += LogListEntry(name);
     }
-    values.CommDelay = LeadingNumber(ReadIniValue(settings::SectionSystem, KeyCommDelay, "0.07", ini));
-    values.LogRate = ReadIniValue(SectionLogging, KeyLogRate, "10", ini);
-    values.CommPortNumber =
-        WholeNumber16(ReadIniValue(settings::SectionSystem, settings::KeyCommPort, "1", ini));
+    values.CommDelay = LeadingNumber(read(settings::SectionSystem, KeyCommDelay, "0.07"));
+    values.LogRate = read(SectionLogging, KeyLogRate, "10");
+    values.CommPortNumber = WholeNumber16(read(settings::SectionSystem, settings::KeyCommPort, "1"));
+    // The defaults are in use whether or not they could be written; the caller tells the user.
+    Result written;
+    if (!writeBacks.empty())
+        written = profile::WriteStrings(writeBacks, ini);
 
-    // An option added later: read with its default and, unlike the keys above, never written back,
-    // so the file keeps its first-start bytes until the user turns the option on.
-    std::string writeCsv;
-    profile::GetString(SectionLogging, WriteCsvKey, "", writeCsv, IniValueBufferSize, ini);
-    values.WriteCsv = writeCsv == LogSelected;
+    values.FastLink = read(settings::SectionSystem, settings::KeyFastLink, "") == OptionOn;
+    values.WriteCsv = read(SectionLogging, WriteCsvKey, "") == OptionOn;
+    // A Program Wait that holds no number is taken as not set: the chip then gets the full wait,
+    // which is the safe side when programming.
+    const std::string programWait = read(settings::SectionSystem, settings::KeyProgramWait, "");
+    values.ProgramWait.reset();
+    if (StartsWithNumber(programWait))
+        values.ProgramWait = LeadingNumber(programWait);
+    return written;
+}
+
+Result SaveFastLink(ProgramValues& values, bool on) {
+    values.FastLink = on;
+    return profile::WriteString(settings::SectionSystem, settings::KeyFastLink, on ? OptionOn : OptionOff,
+                                values.IniFileName);
 }
 
 float LeadingNumber(std::string_view text) {
@@ -156,8 +190,8 @@ PortDeviceResolver PortsSectionResolver(std::string iniFileName) {
     return [ini = std::move(iniFileName)](int portNumber) {
         std::string device;
         const std::string key = std::to_string(portNumber);
-        profile::GetString(SectionPorts, key.c_str(), "", device, DevicePathBufferSize, ini);
-        return device.empty() ? DefaultPortDevice(portNumber) : device;
+        profile::GetString(settings::SectionPorts, key.c_str(), "", device, DevicePathBufferSize, ini);
+        return device.empty() ? PortDevice(DefaultPortDevice(portNumber)) : PortDevice(device, ini);
     };
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "link/ProgramValues.h"
+#include "platform/Profile.h"
 #include "platform/QtSerialPort.h"
+#include "platform/Result.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -14,6 +17,10 @@ namespace quorvel {
 // the file when it is not empty so that the next start finds it.
 std::string ReadIniValue(const std::string& Section, const std::string& Key, const std::string& Default,
                          const std::string& FileName);
+// The same, but a default to write back is added to `writeBacks` instead of written at once, so a
+// caller reading many keys can write them all in one change of the file.
+std::string ReadIniValue(const std::string& Section, const std::string& Key, const std::string& Default,
+                         const std::string& FileName, std::vector<profile::Entry>& writeBacks);
 
 // The settings file: the executable's base name in upper case with ".ini", in the program's folder.
 std::string SettingsFileName(const std::string& programFolder, const std::string& executableBaseName);
@@ -22,11 +29,19 @@ std::string SettingsFileName(const std::string& programFolder, const std::string
 namespace settings {
 inline constexpr const char* SectionSystem = "System";
 inline constexpr const char* KeyCommPort = "Comm Port";
+inline constexpr const char* SectionPorts = "Ports";
+inline constexpr const char* KeyFastLink = "Fast Link";
+inline constexpr const char* KeyProgramWait = "Program Wait";
 } // namespace settings
 
 // Reads every setting in its fixed order into the program-wide values (IniFileName must be set) and
-// sets the fixed pack figures. Missing keys get their defaults, which land in the file.
-void LoadSettings(ProgramValues& values);
+// sets the fixed pack figures. Missing keys get their defaults, which land in the file in one
+// change, after the last key was read; the result is that write's (success when none was needed).
+// The fast link's keys are read without a default: a file that lacks them keeps lacking them.
+Result LoadSettings(ProgramValues& values);
+
+// The user turned the fast link on or off: in effect from the next exchange, and kept in the file.
+Result SaveFastLink(ProgramValues& values, bool on);
 
 // A number as the classic Val conversion reads it: the leading number of the text (blanks ignored),
 // 0 when there is none or when it does not fit a single-precision value.

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -10,6 +11,8 @@ namespace {
 constexpr int ClockPanelTwips = 1500;
 constexpr int TextPanelMarginTwips = 3500;
 constexpr int ClockRefreshMs = 1000;
+constexpr int FastLinkPanelTwips = 1000;
+constexpr char FastLinkCaption[] = "Fast Link";
 } // namespace
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
@@ -35,7 +38,9 @@ QLabel* StatusBar::AddPanel(const char* name) {
 void StatusBar::AddDateTimePanels(int windowWidthTwips, const Twips& twips) {
     if (m_panels[1])
         return;
-    m_panels[0]->setFixedWidth(twips.ToPixels(windowWidthTwips - TextPanelMarginTwips));
+    m_textPanelPixels = twips.ToPixels(windowWidthTwips - TextPanelMarginTwips);
+    m_fastLinkPixels = twips.ToPixels(FastLinkPanelTwips);
+    m_panels[0]->setFixedWidth(m_textPanelPixels);
     m_panels[1] = AddPanel("stbStatusPanel2");
     m_panels[2] = AddPanel("stbStatusPanel3");
     m_panels[1]->setFixedWidth(twips.ToPixels(ClockPanelTwips));
@@ -48,6 +53,30 @@ void StatusBar::AddDateTimePanels(int windowWidthTwips, const Twips& twips) {
 
 void StatusBar::SetPanelText(const std::string& text) {
     m_panels[0]->setText(QString::fromStdString(text));
+    // What the panel is too narrow for (a long device name) can still be read.
+    m_panels[0]->setToolTip(m_panels[0]->text());
+}
+
+void StatusBar::ShowFastLink(bool on) {
+    if (on == (m_fastLink != nullptr))
+        return;
+    if (on) {
+        m_fastLink = new QLabel(QString::fromLatin1(FastLinkCaption), this);
+        m_fastLink->setObjectName(QStringLiteral("stbStatusFastLink"));
+        m_fastLink->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_fastLink->setAlignment(Qt::AlignCenter);
+        m_fastLink->setFixedWidth(m_fastLinkPixels);
+        insertWidget(1, m_fastLink);
+        m_panels[0]->setFixedWidth(std::max(0, m_textPanelPixels - m_fastLinkPixels));
+    } else {
+        delete m_fastLink;
+        m_fastLink = nullptr;
+        m_panels[0]->setFixedWidth(m_textPanelPixels);
+    }
+}
+
+QLabel* StatusBar::FastLinkPanel() const {
+    return m_fastLink;
 }
 
 QLabel* StatusBar::Panel(int index) const {

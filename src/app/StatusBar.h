@@ -20,6 +20,11 @@ public:
     // Panel 1 as wide as the window less 3500 twips; date and time panels 1500 twips each.
     void AddDateTimePanels(int windowWidthTwips, const Twips& twips);
     void SetPanelText(const std::string& text);
+    // While the fast link is on, a panel after panel 1 says so (panel 1 gives up the room for it),
+    // so that whoever reads the readings knows how they were taken. Call after AddDateTimePanels.
+    void ShowFastLink(bool on);
+    // The fast-link panel, while it is shown.
+    QLabel* FastLinkPanel() const;
     // Panel 1..3 (0 when the panel is not there yet).
     QLabel* Panel(int index) const;
 
@@ -28,6 +33,9 @@ private:
     void RefreshClock();
 
     std::array<QLabel*, 3> m_panels{};
+    QLabel* m_fastLink = nullptr;
+    int m_textPanelPixels = 0;
+    int m_fastLinkPixels = 0;
     QTimer m_clock;
 };
 

@@ -18,17 +18,13 @@ const QColor SignBackColor(0xFF, 0xFF, 0xC0); // light yellow
 const QColor SignTextColor(0xFF, 0x00, 0x00);
 const QColor HintTextColor(0x80, 0x80, 0x80);
 
-QRect ToPixels(const Twips& twips, TwipsRect place) {
-    return twips.Rect(place.left, place.top, place.width, place.height);
-}
-
 } // namespace
 
 QPushButton* MakeButton(QWidget* panel, const char* objectName, const char* caption, const Twips& twips,
                         TwipsRect place) {
     auto* button = new QPushButton(QString::fromLatin1(caption), panel);
     button->setObjectName(QString::fromLatin1(objectName));
-    button->setGeometry(ToPixels(twips, place));
+    button->setGeometry(twips.Rect(place));
     // The layout's font, made smaller where a wider substitute family would cut the caption off.
     FitButtonCaption(button, LayoutFont(QStringLiteral("MS Sans Serif"), 8.25));
     return button;
@@ -54,7 +50,7 @@ QLineEdit* MakeProgrammingSign(QWidget* panel, const char* objectName, const cha
     palette.setColor(QPalette::Base, SignBackColor);
     palette.setColor(QPalette::Text, SignTextColor);
     sign->setPalette(palette);
-    sign->setGeometry(ToPixels(twips, place));
+    sign->setGeometry(twips.Rect(place));
     sign->hide();
     return sign;
 }
@@ -66,7 +62,7 @@ QLabel* MakeTitleLabel(QWidget* panel, const char* objectName, const char* text,
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(ToPixels(twips, place));
+    label->setGeometry(twips.Rect(place));
     return label;
 }
 

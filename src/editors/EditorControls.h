@@ -12,14 +12,6 @@ class QWidget;
 
 namespace quorvel {
 
-// Place and size in twips within a page panel.
-struct TwipsRect {
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
 QPushButton* MakeButton(QWidget* panel, const char* objectName, const char* caption, const Twips& twips,
                         TwipsRect place);
 // The in-place byte editor: hidden until a grid click opens it.

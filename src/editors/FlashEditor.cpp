@@ -2,6 +2,7 @@
 
 #include "editors/EditorControls.h"
 #include "editors/EditorGrid.h"
+#include "editors/FlashProgramming.h"
 #include "editors/GridAddress.h"
 #include "editors/HexByteText.h"
 #include "link/Delay.h"
@@ -19,10 +20,8 @@ namespace {
 
 namespace Cell = FlashGridAddress;
 
-constexpr int PageBytes = 32;
+constexpr int PageBytes = FlashCommand::PageBytes;
 constexpr int RowBytes = 16;
-constexpr std::uint8_t PageCommandBase = 0x40; // + page number: opens the page for programming
-constexpr std::uint8_t ProgramByteCommand = 0x0F;
 constexpr float SettleSeconds = 0.07f;
 
 // Presses left of this are on the page-number column; right of the other on the data columns
@@ -31,10 +30,9 @@ constexpr int PageColumnEndTwips = 915;
 constexpr int DataColumnsStartTwips = 1900;
 
 constexpr char ProgrammingFlash[] = "Programming Flash";
+constexpr char FlashProgrammingCommand[] = "Flash programming";
+constexpr char FlashMemory[] = "flash";
 const QColor ReadingColor(0xFF, 0x00, 0x00);
-
-// The 32 bytes of one page, lowest address first.
-using PageValues = std::array<int, PageBytes>;
 
 } // namespace
 
@@ -82,11 +80,14 @@ struct FlashEditor::Impl {
     void OnGggClick();
     Communication& Link() { return services.link; }
     void Wait(float seconds) { Delay(services.runtime, seconds); }
-    void WriteTo(int address, int value) { Link().WriteByte(address, value); }
+    void Warn(const std::string& text) {
+        WarnIfAny(services.dialogs, text, services.applicationTitle, services.chipOwner.LinkDown());
+    }
 
-    void ReadPageIntoRows(int firstRow);
-    std::optional<PageValues> CheckedPageValues(int page, int editedAddress, int editedValue);
-    void ProgramRow(int row, const PageValues& values, int firstAddressOfValues);
+    MemoryBytes ReadPage(int page);
+    void FillPage(const MemoryBytes& bytes);
+    std::optional<FlashPageImage> CheckedPageValues(int page, int editedAddress, int editedValue);
+    WriteOutcome Program(std::span<const FlashPageImage> pages, const ByteHook& beforeByte);
     void PlaceSign(int topPixels, const char* text);
     void CloseEditor();
 
@@ -162,23 +163,30 @@ void FlashEditor::Impl::PlaceSign(int topPixels, const char* text) {
     txtProgFlashSign->raise();
 }
 
-// Reads the page whose first row is `firstRow` and fills its two rows, lowest address first.
-void FlashEditor::Impl::ReadPageIntoRows(int firstRow) {
-    std::string text;
-    Link().ReadByteRange(Cell::Of(firstRow, Cell::FirstDataColumn), PageBytes, text);
+// Reads one page into its two rows. Only a page read whole counts as read: a byte that got no
+// reply shows as unread, and an edit of that page reads it again before programming.
+MemoryBytes FlashEditor::Impl::ReadPage(int page) {
+    MemoryBytes bytes = ReadMemory(Link(), page * PageBytes, PageBytes);
+    FillPage(bytes);
+    return bytes;
+}
+
+void FlashEditor::Impl::FillPage(const MemoryBytes& bytes) {
     HiddenWhileFilling hidden(ggg);
-    ggg.FillBlock(firstRow, Cell::FirstDataColumn, 2, RowBytes, text);
+    ggg.FillBlock(Cell::Row(bytes.start), Cell::FirstDataColumn, 2, RowBytes, GridText(bytes));
 }
 
 // The values to program into `page`, taken from the grid, with `editedValue` in place of the
 // cell of `editedAddress` (-1 for none). A cell that holds no byte refuses the whole page, before
 // anything is written, with a message naming it.
-std::optional<PageValues> FlashEditor::Impl::CheckedPageValues(int page, int editedAddress, int editedValue) {
-    PageValues values{};
+std::optional<FlashPageImage> FlashEditor::Impl::CheckedPageValues(int page, int editedAddress,
+                                                                   int editedValue) {
+    FlashPageImage image{page, {}};
+    auto& values = image.values;
     for (int offset = 0; offset < PageBytes; ++offset) {
         const int address = page * PageBytes + offset;
         if (address == editedAddress) {
-            values[offset] = editedValue;
+            values[static_cast<std::size_t>(offset)] = editedValue;
             continue;
         }
         const std::string text = ggg.Text(Cell::Row(address), Cell::Column(address));
@@ -187,27 +195,29 @@ std::optional<PageValues> FlashEditor::Impl::CheckedPageValues(int page, int edi
             services.dialogs.MessageBox(CellNotAByteMessage(address, text), services.applicationTitle);
             return std::nullopt;
         }
-        values[offset] = value;
+        values[static_cast<std::size_t>(offset)] = value;
     }
-    return values;
+    return image;
 }
 
-// The chip takes one byte at a time: its address into 0x70, its value into 0x6F, then the
-// program command into 0x62, after the page command opened the page.
-void FlashEditor::Impl::ProgramRow(int row, const PageValues& values, int firstAddressOfValues) {
-    for (int column = Cell::FirstDataColumn; column < Cell::FirstDataColumn + RowBytes; ++column) {
-        const int address = Cell::Of(row, column);
-        ggg.SetCurrent(row, column);
-        WriteTo(ChipAddress::FlashAddress, address);
-        WriteTo(ChipAddress::FlashData, values[address - firstAddressOfValues]);
-        WriteTo(ChipAddress::Control, ProgramByteCommand);
-    }
+// Programs the pages cell by cell, the current cell following the byte being written, and then
+// shows in each page read back what the chip holds.
+WriteOutcome FlashEditor::Impl::Program(std::span<const FlashPageImage> pages, const ByteHook& beforeByte) {
+    WriteOutcome outcome = ProgramFlashPages(Link(), pages, [&](int address) {
+        if (beforeByte)
+            beforeByte(address);
+        ggg.SetCurrent(Cell::Row(address), Cell::Column(address));
+    });
+    for (const MemoryBytes& page : outcome.readBack)
+        FillPage(page);
+    return outcome;
 }
 
 void FlashEditor::Impl::CmdReadFlashClick() {
     cmdReadFlash->setEnabled(false);
     cmdWriteAllFlash->setEnabled(false);
     CloseEditor();
+    std::vector<int> failed;
     {
         BusyPointer busy;
         const QColor foreColor = ggg.CellForeColor(ggg.Row(), ggg.Column());
@@ -215,17 +225,15 @@ void FlashEditor::Impl::CmdReadFlashClick() {
             const int labelRow = Cell::FirstRowOfPage(page);
             ggg.SetCurrent(labelRow, 0);
             ggg.SetCellStyle(labelRow, 0, true, ReadingColor);
-            std::string text;
-            Link().ReadByteRange(page * PageBytes, PageBytes, text);
-            flashPageRead[page] = true;
-            {
-                HiddenWhileFilling hidden(ggg);
-                ggg.FillBlock(labelRow, Cell::FirstDataColumn, 2, RowBytes, text);
-                ggg.SetCellStyle(labelRow, 0, false, foreColor);
-            }
+            const MemoryBytes bytes = ReadPage(page);
+            flashPageRead[static_cast<std::size_t>(page)] = bytes.Complete();
+            const std::vector<int> pageFailed = bytes.FailedAddresses();
+            failed.insert(failed.end(), pageFailed.begin(), pageFailed.end());
+            ggg.SetCellStyle(labelRow, 0, false, foreColor);
         }
     }
     cmdReadFlash->setEnabled(true);
+    Warn(ReadFailureMessage(failed, FlashMemory));
 }
 
 void FlashEditor::Impl::GggMouseDown(const EditorGrid::Press& press) {
@@ -249,6 +257,7 @@ void FlashEditor::Impl::OnGggClick() {
 void FlashEditor::Impl::GggClick() {
     Wait(SettleSeconds);
     const bool onPageNumber = lastPress.column == 0 && lastPress.row >= 1;
+    std::vector<int> failed;
     if (ggg.Column() == Cell::FirstDataColumn && FlashGridMouseX < PageColumnEndTwips && onPageNumber) {
         BusyPointer busy;
         CloseEditor();
@@ -256,17 +265,17 @@ void FlashEditor::Impl::GggClick() {
         if (row % 2 == 0)
             --row;
         ggg.SetCurrent(row, ggg.Column());
-        std::string text;
-        Link().ReadByteRange((row + 1) * 16, PageBytes, text);
-        flashPageRead[Cell::PageOfRow(row)] = true;
-        HiddenWhileFilling hidden(ggg);
-        ggg.FillBlock(row, Cell::FirstDataColumn, 2, RowBytes, text);
+        const int page = Cell::PageOfRow(row);
+        const MemoryBytes bytes = ReadPage(page);
+        flashPageRead[static_cast<std::size_t>(page)] = bytes.Complete();
+        failed = bytes.FailedAddresses();
     } else if (FlashGridMouseX > DataColumnsStartTwips && ggg.IsDataCell(ggg.Row(), ggg.Column())) {
         // A press below the last row leaves the current cell where it was; when that is a fixed
         // cell (after "Read Flash" or "Write Flash") there is no byte to edit, and no editor opens.
         editCell = std::make_pair(ggg.Row(), ggg.Column());
         OpenEditorOverCell(txtFlashWrite, ggg, ggg.Row(), ggg.Column(), twips);
     }
+    Warn(ReadFailureMessage(failed, FlashMemory));
 }
 
 void FlashEditor::Impl::TxtFlashWriteEnter() {
@@ -281,23 +290,27 @@ void FlashEditor::Impl::TxtFlashWriteEnter() {
     // Both rows of a page are programmed together, from its first row on.
     const int firstRow = editedRow % 2 == 0 ? editedRow - 1 : editedRow;
     const int page = firstRow == 3 ? 2 : 1;
-    const int start = page * PageBytes;
     ggg.SetCurrent(firstRow, editedColumn);
-    if (!flashPageRead[page]) {
+    std::vector<int> unread;
+    if (!flashPageRead[static_cast<std::size_t>(page)]) {
         // A page never read would be programmed with whatever the grid holds (perhaps nothing):
         // the chip's own bytes stand in for the 31 that are not being edited.
         BusyPointer busy;
-        ReadPageIntoRows(firstRow);
+        unread = ReadPage(page).FailedAddresses();
     }
 
     const std::int16_t value = ValidateHexByte(entry);
-    std::optional<PageValues> values;
-    if (value != InvalidHexByte) {
-        values = CheckedPageValues(page, Cell::Of(editedRow, editedColumn), value);
+    std::optional<FlashPageImage> image;
+    if (!unread.empty()) {
+        // Programming rewrites the whole page: bytes that could not be read would be overwritten
+        // with values nobody knows.
+        Warn(ReadFailureMessage(unread, FlashMemory) + " Nothing was written to the chip.");
+    } else if (value != InvalidHexByte) {
+        image = CheckedPageValues(page, Cell::Of(editedRow, editedColumn), value);
     } else {
         services.dialogs.MessageBox(NotAValidHexByteMessage(entry), services.applicationTitle);
     }
-    if (!values) {
+    if (!image) {
         // Nothing was written; the editor stays open with the entry so it can be corrected.
         ggg.SetCurrent(editedRow, editedColumn);
         txtProgFlashSign->hide();
@@ -305,43 +318,42 @@ void FlashEditor::Impl::TxtFlashWriteEnter() {
         return;
     }
 
-    WriteTo(ChipAddress::Control, PageCommandBase + page);
     ggg.SetText(editedRow, editedColumn, HexByte(value));
-    ProgramRow(firstRow, *values, start);
-    ProgramRow(firstRow + 1, *values, start);
+    const WriteOutcome outcome = Program(std::span(&*image, 1), {});
 
     CloseEditor();
     Wait(SettleSeconds);
     txtProgFlashSign->hide();
+    Warn(WriteOutcomeMessage(outcome, FlashProgrammingCommand));
 }
 
 void FlashEditor::Impl::CmdWriteAllFlashClick() {
     // Every byte of both pages is checked before the first write: a refused cell leaves the chip
     // as it was rather than with one page done and the other not.
-    std::array<PageValues, 3> pages{};
+    std::array<FlashPageImage, 2> pages{};
     for (int page = 1; page <= 2; ++page) {
-        std::optional<PageValues> values = CheckedPageValues(page, -1, 0);
-        if (!values)
+        std::optional<FlashPageImage> image = CheckedPageValues(page, -1, 0);
+        if (!image)
             return;
-        pages[page] = *values;
+        pages[static_cast<std::size_t>(page - 1)] = *image;
     }
 
     cmdWriteAllFlash->setEnabled(false);
     cmdReadFlash->setEnabled(false);
     txtProgFlashSign->setText(QString::fromLatin1(ProgrammingFlash));
-    for (int page = 1; page <= 2; ++page) {
-        const int firstRow = Cell::FirstRowOfPage(page);
-        const std::string pageSign = std::string(ProgrammingFlash) + ", Page " + std::to_string(page);
-        WriteTo(ChipAddress::Control, PageCommandBase + page);
-        PlaceSign(ggg.CellRect(firstRow, Cell::FirstDataColumn).top(), pageSign.c_str());
-        ProgramRow(firstRow, pages[page], page * PageBytes);
-        PlaceSign(ggg.CellRect(firstRow + 1, Cell::FirstDataColumn).top(), pageSign.c_str());
-        ProgramRow(firstRow + 1, pages[page], page * PageBytes);
-    }
+    // The sign names the page and sits on the row being programmed.
+    const WriteOutcome outcome = Program(pages, [&](int address) {
+        if (address % RowBytes != 0)
+            return;
+        const std::string pageSign =
+            std::string(ProgrammingFlash) + ", Page " + std::to_string(address / PageBytes);
+        PlaceSign(ggg.CellRect(Cell::Row(address), Cell::FirstDataColumn).top(), pageSign.c_str());
+    });
     Wait(SettleSeconds);
     txtProgFlashSign->hide();
     cmdReadFlash->setEnabled(true);
     ggg.SetCurrent(0, 0);
+    Warn(WriteOutcomeMessage(outcome, FlashProgrammingCommand));
 }
 
 FlashEditor::FlashEditor(EditorServices services, QWidget* picFlash, const Twips& twips)

@@ -4,6 +4,7 @@
 #include "editors/EditorGrid.h"
 #include "editors/GridAddress.h"
 #include "editors/HexByteText.h"
+#include "editors/RamTransfer.h"
 #include "link/Delay.h"
 
 #include <QLabel>
@@ -19,12 +20,13 @@ namespace {
 
 namespace Cell = RamGridAddress;
 
-constexpr int RamBytes = 32;
+constexpr int RamBytes = RamCommand::RamBytes;
 constexpr int RowBytes = 16;
-constexpr std::uint8_t OpenPage0Command = 0x40;
-constexpr std::uint8_t RamToFlashPage0Command = 0x45; // taken only right after 0x40
-constexpr std::uint8_t FlashPage0ToRamCommand = 0x48;
 constexpr float SettleSeconds = 0.07f;
+constexpr char RamMemory[] = "RAM";
+constexpr char WritingRam[] = "Writing RAM";
+constexpr char TransferToRam[] = "Transfer Flash Page 0 to RAM";
+constexpr char TransferToFlash[] = "Transfer RAM to Flash Page 0";
 
 const QColor ReadingColor(0xFF, 0x00, 0x00);
 
@@ -88,7 +90,11 @@ struct RamEditor::Impl {
     PollingControl& Polling() { return services.polling; }
     Communication& Link() { return services.link; }
     void Wait(float seconds) { Delay(services.runtime, seconds); }
+    void Warn(const std::string& text) {
+        WarnIfAny(services.dialogs, text, services.applicationTitle, services.chipOwner.LinkDown());
+    }
     void CloseEditor();
+    void ShowReadBack(const WriteOutcome& outcome);
 
     QObject* owner; // the context of the controls' connections: they end with the editor
     EditorServices services;
@@ -134,6 +140,7 @@ void RamEditor::Impl::CloseEditor() {
 // the polling timer running even when Scan was off, so a register write the user queued meanwhile
 // still goes out on the next tick.
 void RamEditor::Impl::ReadRam() {
+    std::vector<int> failed;
     cmdReadRam->setEnabled(false);
     const bool scanWasTicked = Polling().ScanChecked();
     Polling().SetScanChecked(false);
@@ -145,10 +152,11 @@ void RamEditor::Impl::ReadRam() {
         const QColor foreColor = gg.CellForeColor(gg.Row(), gg.Column());
         for (int row = 1; row <= 2; ++row) {
             gg.SetCellStyle(row, 0, true, ReadingColor);
-            std::string text;
-            Link().ReadByteRange(Cell::Of(row, Cell::FirstDataColumn), RowBytes, text);
+            const MemoryBytes bytes = ReadMemory(Link(), Cell::Of(row, Cell::FirstDataColumn), RowBytes);
+            const std::vector<int> rowFailed = bytes.FailedAddresses();
+            failed.insert(failed.end(), rowFailed.begin(), rowFailed.end());
             HiddenWhileFilling hidden(gg);
-            gg.FillBlock(row, Cell::FirstDataColumn, 1, RowBytes, text);
+            gg.FillBlock(row, Cell::FirstDataColumn, 1, RowBytes, GridText(bytes));
             gg.SetCellStyle(row, 0, false, foreColor);
             gg.SetCurrent(0, 0);
         }
@@ -160,6 +168,18 @@ void RamEditor::Impl::ReadRam() {
     cmdWriteAllRam->setEnabled(true);
     cmdReadRam->setEnabled(true);
     cmdRam2Flash->setEnabled(true);
+    Warn(ReadFailureMessage(failed, RamMemory));
+}
+
+// The cells of every byte read back show what the chip holds.
+void RamEditor::Impl::ShowReadBack(const WriteOutcome& outcome) {
+    for (const MemoryBytes& bytes : outcome.readBack) {
+        HiddenWhileFilling hidden(gg);
+        for (int address = bytes.start; address < bytes.start + bytes.Count(); ++address) {
+            const MemoryBytes one{address, {bytes.At(address)}};
+            gg.FillBlock(Cell::Row(address), Cell::Column(address), 1, 1, GridText(one));
+        }
+    }
 }
 
 // The editor opens without touching the chip, but not while a command holds it; put off behind a
@@ -196,18 +216,13 @@ void RamEditor::Impl::TxtRamWriteEnter() {
         txtRamWrite->setFocus();
         return;
     }
-    const int address = Cell::Of(row, column);
-    Link().WriteByte(address, value);
-    CloseEditor();
     // The cell shows what the chip holds now, which tells whether the write took.
-    std::string text;
-    Link().ReadByteRange(address, 1, text);
-    {
-        HiddenWhileFilling hidden(gg);
-        gg.FillBlock(row, column, 1, 1, text);
-        gg.SetCurrent(0, 0);
-    }
+    const WriteOutcome outcome = WriteRamByte(Link(), Cell::Of(row, column), value);
+    CloseEditor();
+    ShowReadBack(outcome);
+    gg.SetCurrent(0, 0);
     Wait(SettleSeconds);
+    Warn(WriteOutcomeMessage(outcome, WritingRam));
 }
 
 void RamEditor::Impl::CmdWriteAllRamClick() {
@@ -224,6 +239,7 @@ void RamEditor::Impl::CmdWriteAllRamClick() {
         values[static_cast<std::size_t>(address)] = value;
     }
 
+    WriteOutcome outcome;
     cmdWriteAllRam->setEnabled(false);
     cmdReadRam->setEnabled(false);
     Wait(SettleSeconds);
@@ -233,26 +249,27 @@ void RamEditor::Impl::CmdWriteAllRamClick() {
                              gg.CellRect(gg.Row(), gg.Column()).top() + twips.ToPixels(2000));
         txtProgRamSign->show();
         txtProgRamSign->raise();
-        for (int address = Cell::First; address <= Cell::Last; ++address) {
+        outcome = WriteRamBlock(Link(), values, [this](int address) {
             gg.SetCurrent(Cell::Row(address), Cell::Column(address));
-            Link().WriteByte(address, values[static_cast<std::size_t>(address)]);
-        }
+        });
+        ShowReadBack(outcome);
         txtProgRamSign->hide();
         cmdReadRam->setEnabled(true);
         cmdWriteAllRam->setEnabled(true);
     }
     Wait(SettleSeconds);
+    Warn(WriteOutcomeMessage(outcome, WritingRam));
 }
 
 void RamEditor::Impl::CmdFlash2RamClick() {
-    Link().WriteByte(ChipAddress::Control, FlashPage0ToRamCommand);
-    ReadRam();
+    const WriteOutcome outcome = CopyFlashPage0ToRam(Link());
+    if (outcome.Ok())
+        ReadRam();
+    Warn(WriteOutcomeMessage(outcome, TransferToRam));
 }
 
 void RamEditor::Impl::CmdRam2FlashClick() {
-    // Opening page 0 and then the transfer command: the chip copies the whole RAM at once.
-    Link().WriteByte(ChipAddress::Control, OpenPage0Command);
-    Link().WriteByte(ChipAddress::Control, RamToFlashPage0Command);
+    Warn(WriteOutcomeMessage(CopyRamToFlashPage0(Link()), TransferToFlash));
 }
 
 RamEditor::RamEditor(EditorServices services, QWidget* picRam, const Twips& twips)

@@ -2,6 +2,8 @@
 
 #include "images/ImageLayout.h"
 #include "link/Communication.h"
+#include "platform/BlankText.h"
+#include "platform/FileChoice.h"
 #include "platform/Profile.h"
 
 #include <cerrno>
@@ -18,8 +20,6 @@ constexpr char InitialName[] = "*.TXT";
 constexpr char DefaultExtension[] = "*.TXT";
 constexpr char FileErrorTitle[] = "Quorvel File Error";
 constexpr char FileDoesNotExist[] = "File Does Not Exist";
-constexpr char OverwriteQuestion[] = "File Exists, Overwrite?";
-constexpr char OverwriteTitle[] = "Overwrite File";
 
 // An image is a few kilobytes; a far larger file (a wrong pick in the dialog) is refused rather
 // than read into memory whole.
@@ -34,10 +34,6 @@ FileDialogRequest Request(FileDialogRequest::Kind kind, const char* title) {
     request.defaultExtension = DefaultExtension;
     request.pathMustExist = true;
     return request;
-}
-
-bool IsBlankName(const std::string& name) {
-    return name.find_first_not_of(" \t") == std::string::npos;
 }
 
 bool IsOrdinaryFile(const std::string& name) {
@@ -111,7 +107,7 @@ bool ImageFileCommands::OpenImage(const ImageKind& kind, CellGrid& grid, const T
     if (!chosen)
         return false;
     const std::string& name = *chosen;
-    if (IsBlankName(name) || !IsOrdinaryFile(name)) {
+    if (IsBlankText(name) || !IsOrdinaryFile(name)) {
         m_dialogs.MessageBox(FileDoesNotExist, m_applicationTitle);
         return false;
     }
@@ -125,26 +121,12 @@ bool ImageFileCommands::OpenImage(const ImageKind& kind, CellGrid& grid, const T
     return true;
 }
 
-// The save dialog again and again until the user names a new file, agrees to overwrite one, or
-// cancels.
+// A name that exists in any form is asked about (a folder then fails to be written, with its
+// message); after No the dialog starts afresh.
 std::optional<std::string> ImageFileCommands::AskSaveName(const char* title) {
-    for (;;) {
-        std::optional<std::string> chosen =
-            m_dialogs.FileDialog(Request(FileDialogRequest::Kind::Save, title));
-        if (!chosen)
-            return std::nullopt;
-        if (chosen->empty() || !Exists(*chosen))
-            return chosen;
-        switch (m_dialogs.MessageBox(OverwriteQuestion, OverwriteTitle, MessageButtons::YesNoCancel,
-                                     MessageIcon::Exclamation)) {
-        case MessageResult::Yes:
-            return chosen;
-        case MessageResult::No:
-            continue;
-        default:
-            return std::nullopt;
-        }
-    }
+    return ChooseFileConfirmingOverwrite(
+        m_dialogs, Request(FileDialogRequest::Kind::Save, title),
+        [](const std::string& name) { return !name.empty() && Exists(name); }, false);
 }
 
 // The image is merged into the file (its other sections and lines stay) as one change: the whole

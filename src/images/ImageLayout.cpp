@@ -1,6 +1,7 @@
 #include "images/ImageLayout.h"
 
 #include "editors/GridAddress.h"
+#include "platform/BlankText.h"
 
 #include <cstdio>
 
@@ -9,25 +10,6 @@ namespace {
 
 // The reading buffer of the classic profile call: 60 characters with the terminating one.
 constexpr std::size_t ValueBufferSize = 60;
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// What follows a ";" is a remark: the value is the text before it, without blanks around it.
-std::string WithoutRemark(std::string value) {
-    const std::size_t semicolon = value.find(';');
-    if (semicolon == std::string::npos)
-        return value;
-    value.resize(semicolon);
-    std::size_t begin = 0;
-    while (begin < value.size() && IsBlank(value[begin]))
-        ++begin;
-    std::size_t end = value.size();
-    while (end > begin && IsBlank(value[end - 1]))
-        --end;
-    return value.substr(begin, end - begin);
-}
 
 int FlashRow(int address) {
     return FlashGridAddress::Row(address);

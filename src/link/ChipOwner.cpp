@@ -16,15 +16,48 @@ ChipOwner::~ChipOwner() {
 
 void ChipOwner::PausePolling() {
     m_timer->SetEnabled(false);
+    PollingStateMayHaveChanged();
 }
 
 void ChipOwner::ResumePolling() {
-    m_timer->SetEnabled(m_scan.ScanChecked());
+    m_timer->SetEnabled(m_scan.ScanChecked() && !m_linkDown);
+    PollingStateMayHaveChanged();
 }
 
 void ChipOwner::RestartPollingIfScanning() {
-    if (m_scan.ScanChecked())
+    if (m_scan.ScanChecked() && !m_linkDown)
         m_timer->SetEnabled(true);
+    PollingStateMayHaveChanged();
+}
+
+void ChipOwner::SetLinkDown(bool down) {
+    m_linkDown = down;
+    if (down)
+        m_timer->SetEnabled(false);
+    PollingStateMayHaveChanged();
+}
+
+ChipOwner::PollingState ChipOwner::CurrentPollingState() const {
+    if (m_linkDown)
+        return PollingState::LinkDown;
+    if (m_values.PollingSuspended)
+        return PollingState::Switching;
+    if (m_command == CommandState::Running)
+        return PollingState::Command;
+    if (!m_scan.ScanChecked())
+        return PollingState::ScanOff;
+    if (!m_timer->Enabled())
+        return PollingState::Paused;
+    return PollingState::Running;
+}
+
+void ChipOwner::PollingStateMayHaveChanged() {
+    const PollingState state = CurrentPollingState();
+    if (state == m_reportedState)
+        return;
+    m_reportedState = state;
+    if (m_onStateChanged)
+        m_onStateChanged();
 }
 
 bool ChipOwner::RunCommand(std::function<void()> command, Polling polling) {
@@ -48,16 +81,19 @@ void ChipOwner::Run(const std::function<void()>& command, Polling polling) {
     m_command = CommandState::Running;
     if (polling == Polling::Paused)
         PausePolling();
+    PollingStateMayHaveChanged();
     command();
+    m_command = CommandState::None;
     if (polling == Polling::Paused)
         ResumePolling();
-    m_command = CommandState::None;
+    PollingStateMayHaveChanged();
 }
 
 void ChipOwner::OnPollingTimer() {
     // A tick that falls due inside a tick's or a command's waits is skipped, not put off: the next
     // one comes 200 ms later anyway. While the port is being switched there is no port to poll.
-    if (m_tickRunning || m_command != CommandState::None || m_values.PollingSuspended || !m_tick)
+    if (m_tickRunning || m_command != CommandState::None || m_values.PollingSuspended || m_linkDown ||
+        !m_tick)
         return;
     m_tickRunning = true;
     m_tick();

@@ -28,6 +28,16 @@ public:
         Untouched, // left as the command sets it; ticks that fall due while it runs are skipped
     };
 
+    // Why polling runs or not, as the status bar tells the user; the first that holds wins.
+    enum class PollingState {
+        LinkDown,  // the serial device went away; polling waits for it to come back
+        Switching, // the port is being switched
+        Command,   // a command holds the chip
+        ScanOff,   // "Scan" is not ticked
+        Paused,    // the timer is off otherwise: a menu stopped it
+        Running,
+    };
+
     ChipOwner(Runtime& runtime, Dialogs& dialogs, const ProgramValues& values, const ScanState& scan);
     ChipOwner(const ChipOwner&) = delete;
     ChipOwner& operator=(const ChipOwner&) = delete;
@@ -52,6 +62,17 @@ public:
     // A command is running, or waiting for the tick to end.
     bool CommandActive() const { return m_command != CommandState::None; }
 
+    // While the link is down no tick runs and nothing turns the polling timer on; once it is up
+    // again, whoever brought it back resumes polling.
+    void SetLinkDown(bool down);
+    bool LinkDown() const { return m_linkDown; }
+
+    PollingState CurrentPollingState() const;
+    // Called whenever CurrentPollingState may have changed to a new value.
+    void SetOnPollingStateChanged(std::function<void()> handler) { m_onStateChanged = std::move(handler); }
+    // For changes the owner cannot see itself (PollingSuspended set by the port switch).
+    void PollingStateMayHaveChanged();
+
 private:
     enum class CommandState { None, Waiting, Running };
 
@@ -67,6 +88,9 @@ private:
     CommandState m_command = CommandState::None;
     std::function<void()> m_waiting;
     Polling m_waitingPolling = Polling::Paused;
+    bool m_linkDown = false;
+    std::function<void()> m_onStateChanged;
+    PollingState m_reportedState = PollingState::Paused;
 };
 
 } // namespace quorvel

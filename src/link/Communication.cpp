@@ -2,6 +2,7 @@
 
 #include "link/Delay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -55,14 +56,45 @@ void Communication::SendFrame(std::int16_t FrameLength, std::int16_t ReplyLength
 }
 
 std::int16_t Communication::Exchange() {
-    SendFrame(5, 5);
+    const bool chipAtWork =
+        CommandByte == CommandWrite && FrameParams[1] == ChipAddress::Control &&
+        (FrameParams[2] == ControlCommand::ProgramByte || FrameParams[2] == ControlCommand::RamToFlashPage0 ||
+         FrameParams[2] == ControlCommand::FlashPage0ToRam);
+    const std::uint64_t fillsBeforeFrame = m_comm.ReplyBytes.Fills();
+    if (m_values.FastLink) {
+        // The exchange ends on the first complete reply, so bytes still waiting from an earlier
+        // one (the rest of a reply that came too late) must not be taken for it.
+        m_comm.Port().Input();
+    }
+    SendFrame(FrameSize, ReplySize);
     m_comm.AwaitingReply = true;
     m_runtime.ProcessPending();
-    Delay(m_runtime, m_values.CommDelay);
+    if (m_values.FastLink)
+        AwaitReply(chipAtWork, fillsBeforeFrame);
+    else
+        Delay(m_runtime, m_values.CommDelay);
     const ReplyList& replies = m_comm.ReplyBytes;
     if (!replies.Exists() || replies.Empty())
         return ResultCode::NoReply;
     return replies.Element(1) != SyncByte ? ResultCode::SyncLost : ResultCode::InSync;
+}
+
+void Communication::AwaitReply(bool chipAtWork, std::uint64_t fillsBeforeFrame) {
+    const ReplyList& replies = m_comm.ReplyBytes;
+    // Only a list filled since the frame left is its reply; a list left over from an earlier
+    // exchange stays until the timeout, as it does without the fast link.
+    const auto replyIn = [&] {
+        return replies.Fills() != fillsBeforeFrame && replies.UpperBound() >= ReplySize;
+    };
+    // The board answers a program or transfer command at once, but the chip is still at work and
+    // cannot take the next frame yet; how long it needs is not known here, so it is given the full
+    // wait unless the user set a time of their own.
+    const float least = chipAtWork ? m_values.ProgramWait.value_or(m_values.CommDelay) : 0.0f;
+    const double start = m_runtime.NowSeconds();
+    Delay(m_runtime, least);
+    const float timeout = std::max(m_values.CommDelay, least);
+    if (timeout > least)
+        m_runtime.ProcessUntil(start + static_cast<double>(timeout), replyIn);
 }
 
 std::int16_t Communication::ReadByte(int address, int& value) {

@@ -33,11 +33,20 @@ constexpr int RomIdLast = 0x7F;
 constexpr int GainTrim = 0x79;
 } // namespace ChipAddress
 
+// Values written to the control register that start work inside the chip which takes time of its
+// own: programming one flash byte and the two copies between flash page 0 and RAM.
+namespace ControlCommand {
+constexpr int ProgramByte = 0x0F;
+constexpr int RamToFlashPage0 = 0x45; // taken only right after the page-0 open command (0x40)
+constexpr int FlashPage0ToRam = 0x48;
+} // namespace ControlCommand
+
 // Two upper-case hex digits of a byte ("0A", "FF").
 std::string HexByte(int value);
 
-// Every chip access is one exchange with the interface board: a five-byte frame, a fixed wait,
-// and a judgement of the bytes that arrived meanwhile.
+// Every chip access is one exchange with the interface board: a five-byte frame, a wait, and a
+// judgement of the bytes that arrived meanwhile. The wait runs its full CommDelay, or with the fast
+// link ends once the whole reply is in.
 class Communication {
 public:
     static constexpr std::uint8_t SyncByte = 0xAA;
@@ -71,7 +80,10 @@ public:
     std::array<int, 6> FrameParams{};
 
 private:
+    static constexpr std::int16_t FrameSize = 5;
+
     std::int16_t Exchange();
+    void AwaitReply(bool chipAtWork, std::uint64_t fillsBeforeFrame);
 
     FrmComm& m_comm;
     Runtime& m_runtime;

@@ -6,7 +6,24 @@ namespace quorvel {
 
 namespace {
 constexpr float PortSettleSeconds = 0.5f;
+constexpr const char* ChangePortHint = " You may use the Options menu to change the port.";
+
+// Whoever may not open a serial device on Linux is nearly always missing the group that owns it
+// (dialout, uucp, ...); a membership given meanwhile only counts from the next login.
+std::string PermissionText(const PortDevice& device, const std::string& port) {
+    std::string text = "You may not open " + device.path + " (port " + port + ").";
+    if (device.group.empty())
+        text += " Ask the administrator to let you read and write it.";
+    else if (!device.inGroup)
+        text += " It belongs to the group " + device.group + ", which this session is not a member of. " +
+                "Become a member (as administrator: usermod -aG " + device.group +
+                " YOUR-USER-NAME), then log out and in again.";
+    else
+        text += " Its permissions do not let the group " + device.group +
+                " read and write it; ask the administrator to allow that.";
+    return text + ChangePortHint;
 }
+} // namespace
 
 FrmComm::FrmComm(SerialPort& port, Runtime& runtime, Dialogs& dialogs, std::string applicationTitle)
     : m_port(port), m_runtime(runtime), m_dialogs(dialogs), m_applicationTitle(std::move(applicationTitle)) {
@@ -42,7 +59,10 @@ void FrmComm::Report(const Result& failure, int portNumber) {
     switch (failure.number) {
     case SerialError::PortInUse:
         text = "Another Program already has port " + port + " opened." +
-               " Please close the other program first. You may use the Options menu to change the port.";
+               " Please close the other program first." + ChangePortHint;
+        break;
+    case SerialError::PermissionDenied:
+        text = PermissionText(m_port.Device(portNumber), port);
         break;
     case SerialError::PortNotAvailable:
         text = "Comm Port " + port +

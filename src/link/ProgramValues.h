@@ -1,14 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quorvel {
 
 // The program-wide values set at start-up from the settings file and read across the program.
 struct ProgramValues {
-    bool CommOk = true;              // frames leave the PC only while the port opened
-    float CommDelay = 0.07f;         // seconds to wait for each reply
+    bool CommOk = true;      // frames leave the PC only while the port opened
+    float CommDelay = 0.07f; // seconds to wait for each reply
+    // An exchange ends as soon as its whole reply is in, CommDelay being only the timeout.
+    bool FastLink = false;
+    // With FastLink: the least time the chip is given after a program or transfer command
+    // (none set: the full CommDelay).
+    std::optional<float> ProgramWait;
     std::int16_t CommPortNumber = 1; // serial port in use
     std::string IniFileName;         // full path of the settings file
     std::string LogRate = "10";      // logging interval in seconds, as text

@@ -28,10 +28,15 @@ public:
     void Fill(const std::vector<std::uint8_t>& bytes) {
         m_exists = true;
         m_bytes.assign(bytes.begin(), bytes.end());
+        ++m_fills;
     }
+    // How often the list was filled from the port: tells a list that came in during an exchange
+    // from one left over from an earlier exchange.
+    std::uint64_t Fills() const { return m_fills; }
 
 private:
     bool m_exists = false;
+    std::uint64_t m_fills = 0;
     std::vector<int> m_bytes;
 };
 

@@ -1,8 +1,11 @@
 #include "logging/DataLog.h"
 
+#include "logging/BackgroundLogFileWriter.h"
 #include "logging/CsvLog.h"
 #include "logging/LogFormat.h"
 #include "logging/PosixLogFileWriter.h"
+#include "platform/BlankText.h"
+#include "platform/FileChoice.h"
 
 #include <QLocale>
 #include <cerrno>
@@ -22,9 +25,6 @@ constexpr const char* DialogExtension = "*.LOG";
 constexpr const char* DialogInitialName = "*.LOG";
 constexpr const char* DialogTitle = "Name Datalog File";
 
-constexpr const char* OverwriteText = "File Exists, Overwrite?";
-constexpr const char* OverwriteTitle = "Overwrite File";
-
 constexpr const char* CloseErrorText = "Error Closing Log File: ";
 constexpr const char* CloseErrorTitle = "Quorvel Pro Error";
 constexpr const char* OpenErrorText = "Error Opening Log File: ";
@@ -38,10 +38,6 @@ std::string IntervalErrorText(const std::string& logRate) {
            "\" is not a number of seconds from 1 to 65. Choose an interval in Options > Logging Options.";
 }
 
-bool IsBlank(const std::string& text) {
-    return text.find_first_not_of(' ') == std::string::npos;
-}
-
 // A folder of that name is no file to overwrite; opening it fails with its own message.
 bool FileExists(const std::string& path) {
     std::error_code error;
@@ -51,10 +47,15 @@ bool FileExists(const std::string& path) {
 
 } // namespace
 
+std::unique_ptr<LogFileWriter> DefaultLogFileWriter() {
+    return std::make_unique<BackgroundLogFileWriter>(std::make_unique<PosixLogFileWriter>(),
+                                                     PostToApplicationThread);
+}
+
 struct DataLog::Impl {
     explicit Impl(LogServices s) : services(std::move(s)), tmrLogging(services.runtime.CreateTimer()) {
         if (!services.createWriter)
-            services.createWriter = [] { return std::make_unique<PosixLogFileWriter>(); };
+            services.createWriter = DefaultLogFileWriter;
         if (!services.now)
             services.now = [] { return QDateTime::currentDateTime(); };
         tmrLogging->SetInterval(2000);
@@ -89,21 +90,10 @@ struct DataLog::Impl {
         request.initialName = DialogInitialName;
         request.defaultExtension = DialogExtension;
         request.pathMustExist = true;
-        while (true) {
-            std::optional<std::string> chosen = services.dialogs.FileDialog(request);
-            if (!chosen || IsBlank(*chosen) || !FileExists(*chosen))
-                return chosen;
-            switch (services.dialogs.MessageBox(OverwriteText, OverwriteTitle, MessageButtons::YesNoCancel,
-                                                MessageIcon::Exclamation)) {
-            case MessageResult::Yes:
-                return chosen;
-            case MessageResult::No:
-                request.initialName = *chosen;
-                break;
-            default:
-                return std::nullopt;
-            }
-        }
+        // After No the dialog shows the name just chosen.
+        return ChooseFileConfirmingOverwrite(
+            services.dialogs, request,
+            [](const std::string& name) { return !IsBlankText(name) && FileExists(name); }, true);
     }
 
     void StartLog() {
@@ -118,17 +108,22 @@ struct DataLog::Impl {
         if (!path)
             return;
         // The system would take blanks for a name; they are no name the user meant to give.
-        if (IsBlank(*path)) {
+        if (IsBlankText(*path)) {
             Message(OpenErrorText + std::string(std::strerror(ENOENT)), OpenErrorTitle);
             return;
         }
 
         std::unique_ptr<LogFileWriter> file = services.createWriter();
+        file->SetOnLateFailure([this](const Result& failure) { SampleFailed(failure); });
         Result result = file->Open(*path);
         if (result.Ok()) {
             const QDateTime now = services.now();
             const std::string romId = services.romIdText ? services.romIdText() : std::string();
             result = file->Write(LogHeaderText(now, romId, services.values.LogRegisterList, QLocale()));
+            // The header is on the disk before the log counts as started, so that a file that
+            // cannot be written is reported as one that cannot be opened.
+            if (result.Ok())
+                result = file->Finish();
             startTime = now;
         }
         if (!result.Ok()) {
@@ -136,15 +131,19 @@ struct DataLog::Impl {
             Message(OpenErrorText + result.description, OpenErrorTitle);
             return;
         }
+
         std::unique_ptr<LogFileWriter> csvFile;
         if (services.values.WriteCsv) {
             const std::string csvPath = CsvPathBeside(*path);
             // The CSV keeps the columns it starts with: every row of a CSV has the same fields.
             csvColumns = services.values.LogRegisterList;
             csvFile = services.createWriter();
+            csvFile->SetOnLateFailure([this](const Result& failure) { SampleFailed(failure); });
             result = csvFile->Open(csvPath);
             if (result.Ok())
                 result = csvFile->Write(CsvHeaderRow(csvColumns));
+            if (result.Ok())
+                result = csvFile->Finish();
             if (!result.Ok()) {
                 csvFile->Close();
                 file->Close();
@@ -163,7 +162,20 @@ struct DataLog::Impl {
         tmrLogging->SetEnabled(true);
     }
 
+    // "&Close Data Log": the samples still on their way to the disk go first; one that fails is
+    // reported as a failed sample.
     void CloseLog() {
+        Result pending = writer->Finish();
+        if (pending.Ok() && csvWriter)
+            pending = csvWriter->Finish();
+        if (!pending.Ok()) {
+            SampleFailed(pending);
+            return;
+        }
+        EndLog();
+    }
+
+    void EndLog() {
         tmrLogging->SetEnabled(false);
         SetWindowCaption(services.applicationTitle);
         Result result = writer->Close();
@@ -194,14 +206,8 @@ struct DataLog::Impl {
         if (result.Ok() && csvWriter)
             result =
                 csvWriter->Write(CsvSampleRow(csvColumns, services.state, CsvSampleNow(now, elapsedSeconds)));
-        if (result.Ok())
-            return;
-        // The message box handles events; no further tick may write to the failed file meanwhile.
-        tmrLogging->SetEnabled(false);
-        Message(SampleErrorText + result.description, SampleErrorTitle);
-        services.chipOwner.RestartPollingIfScanning();
-        if (writer)
-            CloseLog();
+        if (!result.Ok())
+            SampleFailed(result);
     }
 
     CsvSample CsvSampleNow(const QDateTime& now, std::int64_t elapsedSeconds) const {
@@ -212,6 +218,19 @@ struct DataLog::Impl {
         sample.senseResistor = services.values.SenseResistor;
         sample.link = services.linkState ? services.linkState() : LinkState::Up;
         return sample;
+    }
+
+    // A sample did not reach the disk: reported at once by a writer that writes before it
+    // returns, or as soon as the window's thread is free by one that writes in the background.
+    void SampleFailed(const Result& result) {
+        if (!writer)
+            return;
+        // The message box handles events; no further tick may write to the failed file meanwhile.
+        tmrLogging->SetEnabled(false);
+        Message(SampleErrorText + result.description, SampleErrorTitle);
+        services.chipOwner.RestartPollingIfScanning();
+        if (writer)
+            EndLog();
     }
 
     void EndOfProgram() {

@@ -7,6 +7,7 @@
 #include "monitor/MonitorState.h"
 #include "monitor/ReadingsObserver.h"
 #include "platform/Dialogs.h"
+#include "platform/Result.h"
 #include "platform/Runtime.h"
 
 #include <QDateTime>
@@ -18,6 +19,8 @@
 class QWidget;
 
 namespace quorvel {
+
+std::unique_ptr<LogFileWriter> DefaultLogFileWriter();
 
 // What the data log needs from the rest of the program.
 struct LogServices {
@@ -36,10 +39,9 @@ struct LogServices {
     std::function<LinkState()> linkState = {};
     // The wall clock for the header's date, the time stamps and the elapsed seconds.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    // Makes the writer of each new log file: a POSIX file synchronised after every line.
-    std::function<std::unique_ptr<LogFileWriter>()> createWriter = [] {
-        return std::unique_ptr<LogFileWriter>(std::make_unique<PosixLogFileWriter>());
-    };
+    // Makes the writer of each new log file: a POSIX file synchronised after every line, written
+    // by a thread of its own so that no sample holds the window while the disk is busy.
+    std::function<std::unique_ptr<LogFileWriter>()> createWriter = DefaultLogFileWriter;
 };
 
 // The data log: started and closed from the File menu, one sample line per tick of tmrLogging.
@@ -67,7 +69,9 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// Opens the "Logging Options" dialog (modal) over `parent`.
-void ShowLogOptions(ProgramValues& values, QWidget* parent);
+// Opens the "Logging Options" dialog (modal) over `parent`; `settingsWritten` hears how each write
+// to the settings file went.
+void ShowLogOptions(ProgramValues& values, QWidget* parent,
+                    std::function<void(const Result&)> settingsWritten = {});
 
 } // namespace quorvel

@@ -18,18 +18,75 @@ namespace {
 constexpr const char* Caption = "Logging Options";
 constexpr const char* Section = "Logging";
 constexpr const char* LogRateKey = "Log Rate";
-constexpr const char* CsvCaption = "Also write CSV";
 const QColor LightGrey(0xC0, 0xC0, 0xC0);
 
 // The intervals on offer, in seconds.
 const QStringList Intervals{"5", "10", "15", "20", "30", "60"};
 
+// The dialog's places in twips.
+constexpr int WidthTwips = 6045;
+constexpr int HeightTwips = 2970;
+
+struct TextPlace {
+    const char* name;
+    const char* caption;
+    int leftTwips;
+    int topTwips;
+};
+constexpr TextPlace RegistersLabel{"Label1", "Registers to Log", 480, 360};
+constexpr TextPlace IntervalLabel{"Label2", "Logging Interval (sec)", 360, 2160};
+
+constexpr TwipsRect OutlinePlace{360, 600, 3855, 1335};
 // chkLog(i) sits in column i / 3 and row i % 3.
 constexpr int CheckColumnsTwips[] = {480, 1680, 3000};
 constexpr int CheckRowsTwips[] = {720, 1080, 1440};
 constexpr int CheckWidthTwips = 1155;
 // Inside the frame line, clear of it.
-constexpr int FrameRightTwips = 360 + 3855 - 45;
+constexpr int FrameRightTwips = OutlinePlace.left + OutlinePlace.width - 45;
+
+// The list's height is its own.
+constexpr TwipsRect IntervalListPlace{360, 2400, 1695, 0};
+// "Also write CSV" beside the list, where the dialog had room to spare; its size is its own.
+constexpr int CsvBoxLeftTwips = 2400;
+constexpr int CsvBoxTopTwips = 2430;
+constexpr const char* CsvCaption = "Also write CSV";
+
+struct ButtonPlace {
+    const char* name;
+    const char* caption;
+    TwipsRect at;
+};
+constexpr ButtonPlace OkButton{"cmdOK", "OK", {4680, 600, 975, 495}};
+constexpr ButtonPlace CancelButton{"cmdCancel", "Cancel", {4680, 1320, 975, 495}};
+
+void AddLabel(QWidget* dialog, const Twips& twips, const TextPlace& place) {
+    auto* label = new QLabel(QString::fromLatin1(place.caption), dialog);
+    label->setObjectName(QString::fromLatin1(place.name));
+    label->move(twips.Point(place.leftTwips, place.topTwips));
+    label->adjustSize();
+}
+
+QCheckBox* AddLogBox(QWidget* dialog, const Twips& twips, int index) {
+    auto* box = new QCheckBox(QString::fromLatin1(LogNames[static_cast<std::size_t>(index)]), dialog);
+    box->setObjectName(QStringLiteral("chkLog%1").arg(index));
+    box->setAutoFillBackground(true);
+    const int column = index / 3;
+    const int leftTwips = CheckColumnsTwips[column];
+    // Wide enough for its caption, but never into the next column (or out of the frame).
+    const int roomTwips = (column < 2 ? CheckColumnsTwips[column + 1] : FrameRightTwips) - leftTwips;
+    const int width =
+        std::clamp(box->sizeHint().width(), twips.ToPixels(CheckWidthTwips), twips.ToPixels(roomTwips));
+    box->setGeometry(
+        QRect(twips.Point(leftTwips, CheckRowsTwips[index % 3]), QSize(width, box->sizeHint().height())));
+    return box;
+}
+
+QPushButton* AddButton(QWidget* dialog, const Twips& twips, const ButtonPlace& place) {
+    auto* button = new QPushButton(QString::fromLatin1(place.caption), dialog);
+    button->setObjectName(QString::fromLatin1(place.name));
+    button->setGeometry(twips.Rect(place.at));
+    return button;
+}
 
 } // namespace
 
@@ -37,9 +94,41 @@ FrmLogOptions::FrmLogOptions(ProgramValues& values, QWidget* parent, const Twips
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_values(values), m_twips(twips) {
+    SetUpWindow();
+    // In this order: the outline lies beneath the check boxes, and the keyboard goes from the
+    // boxes to the list and the buttons.
+    AddLabel(this, m_twips, RegistersLabel);
+    auto* shape1 = new RoundedOutline(Qt::red, this);
+    shape1->setObjectName(QStringLiteral("Shape1"));
+    shape1->setGeometry(m_twips.Rect(OutlinePlace));
+    for (int i = 0; i < static_cast<int>(m_chkLog.size()); ++i)
+        m_chkLog[static_cast<std::size_t>(i)] = AddLogBox(this, m_twips, i);
+    AddLabel(this, m_twips, IntervalLabel);
+    m_cboLog = new QComboBox(this);
+    m_cboLog->setObjectName(QStringLiteral("cboLog"));
+    m_cboLog->setEditable(false);
+    m_cboLog->setGeometry(
+        QRect(m_twips.Point(IntervalListPlace.left, IntervalListPlace.top),
+              QSize(m_twips.ToPixels(IntervalListPlace.width), m_cboLog->sizeHint().height())));
+    m_chkCsv = new QCheckBox(QString::fromLatin1(CsvCaption), this);
+    m_chkCsv->setObjectName(QStringLiteral("chkCsv"));
+    m_chkCsv->setAutoFillBackground(true);
+    m_chkCsv->move(m_twips.Point(CsvBoxLeftTwips, CsvBoxTopTwips));
+    m_chkCsv->adjustSize();
+    m_cmdOK = AddButton(this, m_twips, OkButton);
+    m_cmdOK->setDefault(true);
+    connect(m_cmdOK, &QPushButton::clicked, this, &FrmLogOptions::CmdOkClick);
+    // Esc and the close box end in reject() as well.
+    m_cmdCancel = AddButton(this, m_twips, CancelButton);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &FrmLogOptions::CmdCancelClick);
+
+    Load();
+}
+
+void FrmLogOptions::SetUpWindow() {
     setObjectName(QStringLiteral("frmLogOptions"));
     setWindowTitle(QString::fromLatin1(Caption));
-    setFixedSize(m_twips.Size(6045, 2970));
+    setFixedSize(m_twips.Size(WidthTwips, HeightTwips));
     QPalette grey = palette();
     grey.setColor(QPalette::Window, LightGrey);
     grey.setColor(QPalette::Button, LightGrey);
@@ -50,63 +139,6 @@ FrmLogOptions::FrmLogOptions(ProgramValues& values, QWidget* parent, const Twips
     QFont dialogFont = font();
     dialogFont.setPointSizeF(8.0);
     setFont(dialogFont);
-
-    auto* label1 = new QLabel(QStringLiteral("Registers to Log"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    label1->move(m_twips.Point(480, 360));
-    label1->adjustSize();
-
-    // Created before the check boxes so that it lies beneath them.
-    auto* shape1 = new RoundedOutline(Qt::red, this);
-    shape1->setObjectName(QStringLiteral("Shape1"));
-    shape1->setGeometry(m_twips.Rect(360, 600, 3855, 1335));
-
-    for (int i = 0; i < static_cast<int>(m_chkLog.size()); ++i) {
-        auto* box = new QCheckBox(QString::fromLatin1(LogNames[static_cast<std::size_t>(i)]), this);
-        box->setObjectName(QStringLiteral("chkLog%1").arg(i));
-        box->setAutoFillBackground(true);
-        const int column = i / 3;
-        const int leftTwips = CheckColumnsTwips[column];
-        // Wide enough for its caption, but never into the next column (or out of the frame).
-        const int roomTwips = (column < 2 ? CheckColumnsTwips[column + 1] : FrameRightTwips) - leftTwips;
-        const int width = std::clamp(box->sizeHint().width(), m_twips.ToPixels(CheckWidthTwips),
-                                     m_twips.ToPixels(roomTwips));
-        box->setGeometry(
-            QRect(m_twips.Point(leftTwips, CheckRowsTwips[i % 3]), QSize(width, box->sizeHint().height())));
-        m_chkLog[static_cast<std::size_t>(i)] = box;
-    }
-
-    auto* label2 = new QLabel(QStringLiteral("Logging Interval (sec)"), this);
-    label2->setObjectName(QStringLiteral("Label2"));
-    label2->move(m_twips.Point(360, 2160));
-    label2->adjustSize();
-
-    m_cboLog = new QComboBox(this);
-    m_cboLog->setObjectName(QStringLiteral("cboLog"));
-    m_cboLog->setEditable(false);
-    m_cboLog->setGeometry(
-        QRect(m_twips.Point(360, 2400), QSize(m_twips.ToPixels(1695), m_cboLog->sizeHint().height())));
-
-    // Beside the interval list, where the dialog had room to spare.
-    m_chkCsv = new QCheckBox(QString::fromLatin1(CsvCaption), this);
-    m_chkCsv->setObjectName(QStringLiteral("chkCsv"));
-    m_chkCsv->setAutoFillBackground(true);
-    m_chkCsv->move(m_twips.Point(2400, 2430));
-    m_chkCsv->adjustSize();
-
-    m_cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    m_cmdOK->setGeometry(m_twips.Rect(4680, 600, 975, 495));
-    m_cmdOK->setDefault(true);
-    connect(m_cmdOK, &QPushButton::clicked, this, &FrmLogOptions::CmdOkClick);
-
-    // Esc and the close box end in reject() as well.
-    m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    m_cmdCancel->setGeometry(m_twips.Rect(4680, 1320, 975, 495));
-    connect(m_cmdCancel, &QPushButton::clicked, this, &FrmLogOptions::CmdCancelClick);
-
-    Load();
 }
 
 void FrmLogOptions::Load() {
@@ -135,19 +167,25 @@ void FrmLogOptions::CmdOkClick() {
         const bool checked = m_chkLog[i]->isChecked();
         if (checked)
             list += LogListEntry(name);
-        profile::WriteString(Section, name.c_str(), checked ? "True" : "False", m_values.IniFileName);
+        Written(
+            profile::WriteString(Section, name.c_str(), checked ? "True" : "False", m_values.IniFileName));
     }
     m_values.LogRegisterList = list;
 
     const QString interval = m_cboLog->currentText();
-    m_values.LogRate = interval.isEmpty() ? "0" : QString::number(interval.toDouble()).toStdString();
-    profile::WriteString(Section, LogRateKey, interval.toLocal8Bit().constData(), m_values.IniFileName);
+    // LogRate keeps the text stored, as it does when read at start-up: with no interval chosen that
+    // is the empty text (a zero interval, which no log accepts), and a log refused for it quotes
+    // what the settings file holds.
+    const QByteArray stored = interval.toLocal8Bit();
+    m_values.LogRate = stored.toStdString();
+    Written(profile::WriteString(Section, LogRateKey, stored.constData(), m_values.IniFileName));
 
     // Written only as a change, so a user who never touches it keeps a file without the key.
     const bool writeCsv = m_chkCsv->isChecked();
     if (writeCsv != m_values.WriteCsv) {
         m_values.WriteCsv = writeCsv;
-        profile::WriteString(Section, WriteCsvKey, writeCsv ? "True" : "False", m_values.IniFileName);
+        Written(
+            profile::WriteString(Section, WriteCsvKey, writeCsv ? "True" : "False", m_values.IniFileName));
     }
     accept();
 }
@@ -161,8 +199,15 @@ void FrmLogOptions::ShowForm() {
     exec();
 }
 
-void ShowLogOptions(ProgramValues& values, QWidget* parent) {
+void FrmLogOptions::Written(const Result& result) {
+    if (m_settingsWritten)
+        m_settingsWritten(result);
+}
+
+void ShowLogOptions(ProgramValues& values, QWidget* parent,
+                    std::function<void(const Result&)> settingsWritten) {
     FrmLogOptions dialog(values, parent, Twips::ForPrimaryScreen());
+    dialog.SetSettingsWritten(std::move(settingsWritten));
     dialog.ShowForm();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "link/ProgramValues.h"
+#include "platform/Result.h"
 #include "platform/Twips.h"
 
 #include <QDialog>
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -28,11 +30,19 @@ public:
     // At 4000,2000 twips on the screen, modal.
     void ShowForm();
 
+    // Told the outcome of each write OK makes to the settings file.
+    void SetSettingsWritten(std::function<void(const Result&)> settingsWritten) {
+        m_settingsWritten = std::move(settingsWritten);
+    }
+
     QCheckBox& chkLog(int index) { return *m_chkLog.at(static_cast<std::size_t>(index)); }
     QComboBox& cboLog() { return *m_cboLog; }
     QCheckBox& chkCsv() { return *m_chkCsv; }
 
 private:
+    void SetUpWindow();
+    void Written(const Result& result);
+
     ProgramValues& m_values;
     Twips m_twips;
     std::array<QCheckBox*, 9> m_chkLog{};
@@ -40,6 +50,7 @@ private:
     QCheckBox* m_chkCsv = nullptr; // "Also write CSV"
     QPushButton* m_cmdOK = nullptr;
     QPushButton* m_cmdCancel = nullptr;
+    std::function<void(const Result&)> m_settingsWritten;
 };
 
 } // namespace quorvel

@@ -144,12 +144,15 @@ std::string LogSampleLine(std::int32_t sampleNumber, const QDateTime& at, std::i
         LogTemperatureText(state.TemperatureK, locale),
         QString::fromLocal8Bit(state.BatRegsText),
     };
-    static_assert(std::size(values) == LogNames.size());
+    static_assert(std::size(values) == LogNames.size() && LogNames.size() == ReadingCount);
     for (std::size_t i = 0; i < LogNames.size(); ++i) {
         if (!LogListSelects(logRegisterList, LogNames[i]))
             continue;
         line += Tab;
-        AppendField(line, values[i], 8);
+        // A reading not taken again since the link was lost is left blank: the value it still
+        // holds is from before the gap.
+        const bool notRead = state.NotRead(static_cast<Reading>(i));
+        AppendField(line, notRead ? QString() : values[i], 8);
     }
     return line + LineEnd;
 }

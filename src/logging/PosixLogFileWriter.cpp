@@ -54,6 +54,11 @@ Result PosixLogFileWriter::Open(const std::string& path) {
 Result PosixLogFileWriter::Write(std::string_view bytes) {
     if (m_fd < 0)
         return Failure(EBADF);
+    // A file deleted while open (itself, or with its folder) still takes writes, into a file no
+    // name leads to any more: that is no log, so the write fails as for a file not found.
+    struct stat info {};
+    if (::fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 0)
+        return Failure(ENOENT);
     std::size_t written = 0;
     int failure = 0;
     while (written < bytes.size()) {

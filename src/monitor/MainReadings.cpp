@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <cmath>
+#include <vector>
 
 namespace quorvel {
 
@@ -18,8 +19,8 @@ namespace {
 constexpr int BatteryLeftTwips = 5620;
 constexpr int BatteryTopTwips = 985;
 constexpr int BatteryWidthTwips = 375;
-constexpr int BatteryHeightTwips = 510;
 constexpr int LabelHeightTwips = 255;
+constexpr int MeterHeightTwips = 285;
 
 const QColor BlockerColor(255, 255, 192);
 const QColor BatteryColor(64, 64, 64);
@@ -28,20 +29,119 @@ const QColor DirectionColor(64, 64, 64);
 const QColor ScanBoxColor(128, 128, 128);
 const QColor ScanCaptionColor(224, 224, 224);
 
-struct Placement {
-    int left, top, width, height;
+// The three faces of the page.
+struct PageFonts {
+    QFont plain = LayoutFont("MS Sans Serif", 8.25);
+    QFont meter = LayoutFont("Comic Sans MS", 9.75);
+    QFont big = LayoutFont("Comic Sans MS", 12);
 };
 
-QLabel* MakeLabel(QWidget* form, const Twips& twips, const QString& name, const QString& text,
-                  const QFont& font, Placement at,
-                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* label = new QLabel(form);
-    label->setObjectName(name);
-    label->setFont(font);
-    label->setAlignment(alignment);
-    label->setGeometry(twips.Rect(at.left, at.top, at.width, at.height));
-    SetLabelText(label, text);
-    return label;
+// How a label of the page looks; each look is one face, alignment and frame.
+enum class Look {
+    Caption,       // plain, left
+    FittedCaption, // plain, made smaller where a wider substitute face would leave its box
+    Reading,       // plain, right, in a box (Form Load takes the box away)
+    Unit,          // plain, right
+    Meter,         // meter face, left
+    MeterBox,      // meter face, left, in a box on light grey
+    Direction,     // big face, dark grey
+};
+
+struct LabelPlace {
+    QLabel** slot;
+    const char* name;
+    const char* caption;
+    Look look;
+    TwipsRect at;
+    bool shown = true;
+};
+constexpr bool Hidden = false;
+
+// The shapes of the page, each kind one fill and border.
+enum class Shape {
+    Battery, // hatched dark grey, framed until Form Load
+    Bar,     // the RSOC bar: red, hidden until the first reading, growing up from its bottom edge
+    Blocker, // light yellow, framed until Form Load, shown by Form Load
+};
+
+struct ShapePlace {
+    ShapeWidget** slot;
+    const char* name;
+    Shape shape;
+    TwipsRect at;
+};
+
+std::vector<ShapePlace> ShapeTable(MainReadings& r) {
+    constexpr TwipsRect battery{BatteryLeftTwips, BatteryTopTwips, BatteryWidthTwips, 510};
+    constexpr int barBottom = static_cast<int>(GaugeMeters::BarBottomTwips);
+    return {
+        {&r.shpBattBkgnd, "shpBattBkgnd", Shape::Battery, battery},
+        {&r.shpRSOC, "shpRSOC", Shape::Bar, {battery.left, barBottom, battery.width, 0}},
+        {&r.shpBlocker[0], "shpBlocker0", Shape::Blocker, {6120, 840, 2415, 1335}},
+        {&r.shpBlocker[1], "shpBlocker1", Shape::Blocker, {9000, 840, 615, 1335}},
+        {&r.shpBlocker[2], "shpBlocker2", Shape::Blocker, {8160, 960, 1095, 1095}},
+    };
+}
+
+ShapeWidget* MakeShape(QWidget* form, const Twips& twips, const ShapePlace& place) {
+    auto* shape = place.shape == Shape::Battery ? new ShapeWidget(form, BatteryColor, Qt::DiagCrossPattern)
+                  : place.shape == Shape::Bar   ? new ShapeWidget(form, Qt::red, Qt::SolidPattern)
+                                                : new ShapeWidget(form, BlockerColor, Qt::SolidPattern);
+    shape->setObjectName(QString::fromLatin1(place.name));
+    shape->SetBorderVisible(place.shape != Shape::Bar);
+    shape->setGeometry(twips.Rect(place.at));
+    if (place.shape != Shape::Battery)
+        shape->hide();
+    return shape;
+}
+
+// The labels. The meter group has captions and values in two columns under the blocker panels;
+// shown are the values of capacity, RSOC and operating time and every caption but "Batt. Vltg",
+// "Current" and "Avg Curr" (hidden labels are still written). "Standby" has no value.
+std::vector<LabelPlace> LabelTable(MainReadings& r) {
+    constexpr int h = LabelHeightTwips;
+    constexpr int m = MeterHeightTwips;
+    return {
+        {&r.lblStat, "lblStat", "", Look::Caption, {4920, 1125, 615, h}},
+        {&r.lblMeterLabel[0], "lblMeterLabel0", "Rem Cap ", Look::Meter, {6120, 900, 900, m}},
+        {&r.lblMeter[0], "lblMeter0", "", Look::MeterBox, {7080, 900, 1200, m}},
+        {&r.lblMeterLabel[1], "lblMeterLabel1", "RSOC", Look::Meter, {6120, 1200, 900, m}},
+        {&r.lblMeter[1], "lblMeter1", "", Look::MeterBox, {7080, 1200, 1200, m}},
+        {&r.lblMeterLabel[2], "lblMeterLabel2", "Operate", Look::Meter, {6120, 1500, 900, m}},
+        {&r.lblMeter[2], "lblMeter2", "", Look::MeterBox, {7080, 1500, 1200, m}},
+        {&r.lblMeterLabel[3], "lblMeterLabel3", "Standby", Look::Meter, {6120, 1800, 900, m}},
+        {&r.lblMeterLabel[4], "lblMeterLabel4", "Temp", Look::Meter, {8340, 900, 900, m}},
+        {&r.lblMeter[4], "lblMeter4", "", Look::MeterBox, {9420, 900, 1200, m}, Hidden},
+        {&r.lblMeterLabel[5], "lblMeterLabel5", "Batt. Vltg", Look::Meter, {8340, 1200, 900, m}, Hidden},
+        {&r.lblMeter[5], "lblMeter5", "", Look::MeterBox, {9420, 1200, 1200, m}, Hidden},
+        {&r.lblMeterLabel[6], "lblMeterLabel6", "Current", Look::Meter, {8340, 1500, 900, m}, Hidden},
+        {&r.lblMeter[6], "lblMeter6", "", Look::MeterBox, {9420, 1500, 1200, m}, Hidden},
+        {&r.lblMeterLabel[7], "lblMeterLabel7", "Avg Curr", Look::Meter, {8340, 1800, 900, m}, Hidden},
+        {&r.lblMeter[7], "lblMeter7", "", Look::MeterBox, {9420, 1800, 1200, m}, Hidden},
+
+        // The voltage readings on the blockers: caption, value, "mV".
+        {&r.lblGeneric[6], "lblGeneric6", "Raw Voltage:", Look::Caption, {6720, 1080, 1455, h}},
+        {&r.lblRawVltg, "lblRawVltg", "", Look::Reading, {8280, 1080, 685, h}},
+        {&r.lblVoltUnit[0], "lblVoltUnit0", "mV", Look::Caption, {9000, 1080, 375, h}},
+        {&r.lblGeneric[2], "lblGeneric2", "Offset Voltage:", Look::Caption, {6720, 1320, 1455, h}},
+        {&r.lblOfstVltg, "lblOfstVltg", "", Look::Reading, {8280, 1320, 685, h}},
+        {&r.lblVoltUnit[1], "lblVoltUnit1", "mV", Look::Caption, {9000, 1320, 375, h}},
+        {&r.lblGeneric[3], "lblGeneric3", "Gain Correction:", Look::Caption, {6720, 1560, 1455, h}},
+        {&r.lblCorrFactor, "lblCorrFactor", "", Look::Reading, {8280, 1560, 685, h}},
+        {&r.lblVoltUnit[2], "lblVoltUnit2", "mV", Look::Caption, {9000, 1560, 375, h}},
+        {&r.lblGeneric[4], "lblGeneric4", "Corrected Voltage:", Look::Caption, {6720, 1800, 1455, h}},
+        {&r.lblVltg, "lblVltg", "", Look::Reading, {8280, 1800, 685, h}},
+        {&r.lblVoltUnit[3], "lblVoltUnit3", "mV", Look::Caption, {9000, 1800, 375, h}},
+
+        {&r.lblextra2, "lblextra2", "", Look::Direction, {9720, 1320, 1455, 375}},
+
+        // The temperature line. The value ends in four blanks and "°C" and is right-aligned to the
+        // edge of the "°C" label, so that its unit falls exactly on that label's and the two read
+        // as one; the caption keeps to its own box so that the value never runs into it.
+        {&r.lblGeneric[1], "lblGeneric1", "Temperature =", Look::FittedCaption, {5760, 2280, 1095, h}},
+        {&r.lblTemperature, "lblTemperature", "", Look::Reading, {6960, 2280, 7815 - 6960, h}},
+        {&r.lblGeneric[5], "lblGeneric5", "\u00B0C", Look::Unit, {7560, 2280, 7815 - 7560, h}},
+    };
 }
 
 void SetColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
@@ -50,114 +150,70 @@ void SetColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
     widget->setPalette(palette);
 }
 
+QLabel* MakeLabel(QWidget* form, const Twips& twips, const LabelPlace& place, const PageFonts& fonts) {
+    const QString caption = QString::fromUtf8(place.caption);
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    QFont font = fonts.plain;
+    Qt::Alignment alignment = left;
+    switch (place.look) {
+    case Look::FittedCaption:
+        font = FitFont(fonts.plain, caption, twips.Size(place.at.width, place.at.height), left);
+        break;
+    case Look::Reading:
+    case Look::Unit:
+        alignment = right;
+        break;
+    case Look::Meter:
+    case Look::MeterBox:
+        font = fonts.meter;
+        break;
+    case Look::Direction:
+        font = fonts.big;
+        break;
+    case Look::Caption:
+        break;
+    }
+    auto* label = new QLabel(form);
+    label->setObjectName(QString::fromLatin1(place.name));
+    label->setFont(font);
+    label->setAlignment(alignment);
+    label->setGeometry(twips.Rect(place.at));
+    SetLabelText(label, caption);
+    if (place.look == Look::Reading || place.look == Look::MeterBox)
+        label->setFrameShape(QFrame::Box);
+    if (place.look == Look::MeterBox) {
+        label->setAutoFillBackground(true);
+        SetColor(label, QPalette::Window, MeterBackColor);
+    }
+    if (place.look == Look::Direction)
+        SetColor(label, QPalette::WindowText, DirectionColor);
+    if (!place.shown)
+        label->hide();
+    return label;
+}
+
 } // namespace
 
 MainReadings::MainReadings(QWidget* form, const Twips& twips) : m_form(form), m_twips(twips) {
-    const QFont plain = LayoutFont("MS Sans Serif", 8.25);
-    const QFont meterFont = LayoutFont("Comic Sans MS", 9.75);
-    const QFont bigComic = LayoutFont("Comic Sans MS", 12);
+    const PageFonts fonts;
+    for (const ShapePlace& place : ShapeTable(*this))
+        *place.slot = MakeShape(form, m_twips, place);
+    for (const LabelPlace& place : LabelTable(*this))
+        *place.slot = MakeLabel(form, m_twips, place, fonts);
+    m_temperatureFont = fonts.plain;
+    MakeSleepAndScan(fonts.plain, fonts.big);
+    StackInOrder();
+}
 
-    // Battery symbol: the hatched background, the RSOC bar above it (hidden until the first update).
-    shpBattBkgnd = new ShapeWidget(form, BatteryColor, Qt::DiagCrossPattern);
-    shpBattBkgnd->setObjectName("shpBattBkgnd");
-    shpBattBkgnd->setGeometry(
-        m_twips.Rect(BatteryLeftTwips, BatteryTopTwips, BatteryWidthTwips, BatteryHeightTwips));
-    shpRSOC = new ShapeWidget(form, Qt::red, Qt::SolidPattern);
-    shpRSOC->setObjectName("shpRSOC");
-    shpRSOC->SetBorderVisible(false);
-    shpRSOC->setGeometry(m_twips.Rect(BatteryLeftTwips, GaugeMeters::BarBottomTwips, BatteryWidthTwips, 0));
-    shpRSOC->hide();
-    lblStat = MakeLabel(form, m_twips, "lblStat", QString(), plain, {4920, 1125, 615, LabelHeightTwips});
-
-    // The meter group: captions and values in two columns, under the blocker panels.
-    static constexpr std::array<const char*, 8> meterCaptions{
-        "Rem Cap ", "RSOC", "Operate", "Standby", "Temp", "Batt. Vltg", "Current", "Avg Curr"};
-    for (int i = 0; i < 8; ++i) {
-        const int column = i / 4;
-        const int top = 900 + 300 * (i % 4);
-        const int captionLeft = column == 0 ? 6120 : 8340;
-        const int valueLeft = column == 0 ? 7080 : 9420;
-        const auto index = static_cast<std::size_t>(i);
-        lblMeterLabel[index] = MakeLabel(form, m_twips, QStringLiteral("lblMeterLabel%1").arg(i),
-                                         meterCaptions[index], meterFont, {captionLeft, top, 900, 285});
-        if (i == 3)
-            continue; // "Standby" has no value
-        QLabel* value = MakeLabel(form, m_twips, QStringLiteral("lblMeter%1").arg(i), QString(), meterFont,
-                                  {valueLeft, top, 1200, 285});
-        value->setFrameShape(QFrame::Box);
-        value->setAutoFillBackground(true);
-        SetColor(value, QPalette::Window, MeterBackColor);
-        lblMeter[index] = value;
-    }
-    // Shown: the values of capacity, RSOC and operating time and every caption but "Batt. Vltg",
-    // "Current" and "Avg Curr"; hidden labels are still written.
-    for (int i : {4, 5, 6, 7})
-        lblMeter[static_cast<std::size_t>(i)]->hide();
-    for (int i : {5, 6, 7})
-        lblMeterLabel[static_cast<std::size_t>(i)]->hide();
-
-    static constexpr std::array<Placement, 3> blockers{
-        {{6120, 840, 2415, 1335}, {9000, 840, 615, 1335}, {8160, 960, 1095, 1095}}};
-    for (int i = 0; i < 3; ++i) {
-        auto* blocker = new ShapeWidget(form, BlockerColor, Qt::SolidPattern);
-        blocker->setObjectName(QStringLiteral("shpBlocker%1").arg(i));
-        const Placement& at = blockers[static_cast<std::size_t>(i)];
-        blocker->setGeometry(m_twips.Rect(at.left, at.top, at.width, at.height));
-        blocker->hide();
-        shpBlocker[static_cast<std::size_t>(i)] = blocker;
-    }
-
-    // The voltage readings: caption, right-aligned value, "mV".
-    static constexpr std::array<std::pair<int, const char*>, 4> captions{
-        {{6, "Raw Voltage:"}, {2, "Offset Voltage:"}, {3, "Gain Correction:"}, {4, "Corrected Voltage:"}}};
-    static constexpr std::array<const char*, 4> valueNames{"lblRawVltg", "lblOfstVltg", "lblCorrFactor",
-                                                           "lblVltg"};
-    std::array<QLabel*, 4> values{};
-    for (int i = 0; i < 4; ++i) {
-        const int top = 1080 + 240 * i;
-        const auto index = static_cast<std::size_t>(i);
-        const int generic = captions[index].first;
-        lblGeneric[static_cast<std::size_t>(generic)] =
-            MakeLabel(form, m_twips, QStringLiteral("lblGeneric%1").arg(generic), captions[index].second,
-                      plain, {6720, top, 1455, LabelHeightTwips});
-        values[index] = MakeLabel(form, m_twips, valueNames[index], QString(), plain,
-                                  {8280, top, 685, LabelHeightTwips}, Qt::AlignRight | Qt::AlignVCenter);
-        values[index]->setFrameShape(QFrame::Box);
-        lblVoltUnit[index] = MakeLabel(form, m_twips, QStringLiteral("lblVoltUnit%1").arg(i), "mV", plain,
-                                       {9000, top, 375, LabelHeightTwips});
-    }
-    lblRawVltg = values[0];
-    lblOfstVltg = values[1];
-    lblCorrFactor = values[2];
-    lblVltg = values[3];
-
-    lblextra2 = MakeLabel(form, m_twips, "lblextra2", QString(), bigComic, {9720, 1320, 1455, 375});
-    SetColor(lblextra2, QPalette::WindowText, DirectionColor);
-
-    // A substitute face may be wider than the design's: the caption keeps to its own box, so the
-    // value beside it never runs into it.
-    const QString temperatureCaption = QStringLiteral("Temperature =");
-    m_temperatureFont = plain;
-    lblGeneric[1] = MakeLabel(form, m_twips, "lblGeneric1", temperatureCaption,
-                              FitFont(plain, temperatureCaption, m_twips.Size(1095, LabelHeightTwips),
-                                      Qt::AlignLeft | Qt::AlignVCenter),
-                              {5760, 2280, 1095, LabelHeightTwips});
-    // The temperature caption ends in four blanks and "°C"; right-aligned to the same edge as the
-    // "°C" label beside it, its unit falls exactly on that label's and the two read as one.
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    lblTemperature = MakeLabel(form, m_twips, "lblTemperature", QString(), plain,
-                               {6960, 2280, 7815 - 6960, LabelHeightTwips}, right);
-    lblTemperature->setFrameShape(QFrame::Box);
-    lblGeneric[5] = MakeLabel(form, m_twips, "lblGeneric5", QString::fromUtf8("\u00B0C"), plain,
-                              {7560, 2280, 7815 - 7560, LabelHeightTwips}, right);
-
-    cmdSleep = new QPushButton(QStringLiteral("Sleep"), form);
+void MainReadings::MakeSleepAndScan(const QFont& plain, const QFont& big) {
+    cmdSleep = new QPushButton(QStringLiteral("Sleep"), m_form);
     cmdSleep->setObjectName("cmdSleep");
     cmdSleep->setGeometry(m_twips.Rect(360, 6480, 615, 375));
     FitButtonCaption(cmdSleep, plain);
 
     // The box alone is shown; the word "Scan" is the label beside it.
-    chkScan = new QCheckBox(form);
+    chkScan = new QCheckBox(m_form);
     chkScan->setObjectName("chkScan");
     chkScan->setAccessibleName(QStringLiteral("Scan"));
     chkScan->setAutoFillBackground(true);
@@ -165,15 +221,13 @@ MainReadings::MainReadings(QWidget* form, const Twips& twips) : m_form(form), m_
     const QSize box = m_twips.Size(200, 200).expandedTo(chkScan->minimumSizeHint());
     chkScan->setGeometry(QRect(m_twips.Point(360, 6960), box));
 
-    lblScan = new ClickLabel(form);
+    lblScan = new ClickLabel(m_form);
     lblScan->setObjectName("lblScan");
-    lblScan->setFont(bigComic);
+    lblScan->setFont(big);
     lblScan->setAlignment(Qt::AlignCenter);
     SetColor(lblScan, QPalette::WindowText, ScanCaptionColor);
     lblScan->setGeometry(m_twips.Rect(600, 6870, 735, 375));
     SetLabelText(lblScan, QStringLiteral("Scan"));
-
-    StackInOrder();
 }
 
 void MainReadings::StackInOrder() {

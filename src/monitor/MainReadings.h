@@ -61,6 +61,7 @@ public:
     ClickLabel* lblScan = nullptr;
 
 private:
+    void MakeSleepAndScan(const QFont& plain, const QFont& big);
     void StackInOrder();
 
     QWidget* m_form;

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace quorvel {
+
+// The readings of MonitorState, in the order the data log records them.
+enum class Reading { Dcr, Ccr, Scr, Dtc, Ctc, ModeWoe, Clr, Temperature, Bat };
+inline constexpr std::size_t ReadingCount = 9;
 
 // The latest register readings, written by the polling tick; the meters and the data log read them.
 struct MonitorState {
@@ -16,6 +22,15 @@ struct MonitorState {
     std::int16_t ModeWoe = 0;  // MODE/WOE register byte
     float TemperatureK = 0.0f; // kelvin, 11-bit count / 4
     std::string BatRegsText;   // hex of BATH and BATL, e.g. "9D 40"
+
+    // Readings not taken again since the serial device went away: they still hold values from
+    // before the gap, which the data log leaves blank rather than pass off as new ones.
+    std::bitset<ReadingCount> NotReadSinceLinkLoss{};
+    void MarkAllNotRead() { NotReadSinceLinkLoss.set(); }
+    void Taken(Reading reading) { NotReadSinceLinkLoss.reset(static_cast<std::size_t>(reading)); }
+    bool NotRead(Reading reading) const {
+        return NotReadSinceLinkLoss.test(static_cast<std::size_t>(reading));
+    }
 };
 
 // One register write requested by a control of the register page and carried out by the tick.

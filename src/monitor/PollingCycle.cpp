@@ -4,11 +4,9 @@
 #include "link/ProgramValues.h"
 #include "monitor/MainReadings.h"
 #include "monitor/NumberFormat.h"
-#include "monitor/ReadingUnits.h"
 #include "monitor/RegisterControls.h"
 #include "monitor/RegisterGrid.h"
 #include "monitor/RegisterTable.h"
-#include "monitor/VoltageConversion.h"
 #include "platform/Runtime.h"
 
 #include <QColor>
@@ -20,8 +18,6 @@ namespace {
 
 constexpr const char* Charging = "Charging";
 constexpr const char* Discharging = "Discharge";
-
-constexpr int WriteOneByte = 1;
 
 const QColor Highlight(255, 255, 0);
 const QColor Plain(255, 255, 255);
@@ -49,7 +45,8 @@ std::optional<std::string> ResultStatusText(std::int16_t resultCode) {
 
 PollingCycle::PollingCycle(Services services, MonitorData& data, RegisterGrid& g, RegisterControls& controls,
                            MainReadings& readings)
-    : m_services(std::move(services)), m_data(data), m_g(g), m_controls(controls), m_readings(readings) {}
+    : m_services(std::move(services)), m_data(data), m_g(g), m_controls(controls), m_readings(readings),
+      m_sequence(m_services.link, data, m_services.values) {}
 
 void PollingCycle::Yield() {
     m_services.runtime.ProcessPending();
@@ -62,7 +59,7 @@ void PollingCycle::AddObserver(ReadingsObserver& observer) {
 LinkState PollingCycle::CurrentLinkState() const {
     if (!m_services.scanChecked())
         return LinkState::Paused;
-    return m_lastReadOk ? LinkState::Up : LinkState::Down;
+    return m_sequence.LastReadAnswered() ? LinkState::Up : LinkState::Down;
 }
 
 void PollingCycle::Taken(UnitReading reading, double value) {
@@ -111,6 +108,26 @@ void PollingCycle::ReportFailedRead(int address) {
     }
 }
 
+void PollingCycle::ReportRow(const RegisterRow& reg, const PollingSequence::RowUpdate& update) {
+    switch (reg.processing) {
+    case RowProcessing::Temperature:
+        // TEMPH came in but the TEMPL before it did not: no temperature this cycle.
+        if (update.temperature)
+            Taken(UnitReading::TemperatureCelsius, m_data.derived.TemperatureC);
+        else
+            Missed(UnitReading::TemperatureCelsius);
+        break;
+    case RowProcessing::Ccr:
+        Taken(UnitReading::ChargeMilliampHours, m_data.derived.CcrMah);
+        break;
+    case RowProcessing::Dcr:
+        Taken(UnitReading::DischargeMilliampHours, m_data.derived.DcrMah);
+        break;
+    default:
+        break;
+    }
+}
+
 void PollingCycle::Status(const std::string& text) {
     if (m_services.setStatusText)
         m_services.setStatusText(text);
@@ -119,10 +136,7 @@ void PollingCycle::Status(const std::string& text) {
 void PollingCycle::Tick() {
     Yield();
     if (m_services.scanChecked()) {
-        ++m_pollStep;
-        if (m_pollStep < FirstPollStep || m_pollStep > VoltageStep)
-            m_pollStep = FirstPollStep;
-        if (m_pollStep == VoltageStep) {
+        if (m_sequence.NextStep() == VoltageStep) {
             // The voltage step leaves a queued write for the next tick.
             ReadVoltageStep();
             return;
@@ -133,16 +147,9 @@ void PollingCycle::Tick() {
 }
 
 void PollingCycle::ReadVoltageStep() {
-    m_pollStep = 1;
-    ++m_cycleCount;
     VoltageReading reading;
-    const std::int16_t result =
-        ReadVoltage(m_services.link, reading.rawVoltage, reading.offsetVoltage, reading.correctedVoltage,
-                    reading.registerText, reading.gainCorrection);
-    m_lastReadOk = result == ResultCode::InSync;
+    const std::int16_t result = m_sequence.ReadVoltageStep(reading);
     if (result == ResultCode::InSync) {
-        m_data.state.BatRegsText = reading.registerText;
-        m_data.derived.CorrectedVoltage = reading.correctedVoltage;
         m_readings.ShowVoltages(reading);
         Taken(UnitReading::BatteryMillivolts, reading.correctedVoltage);
     } else {
@@ -163,54 +170,19 @@ void PollingCycle::SetHighlight(int row, bool on) {
 
 void PollingCycle::ReadStep() {
     Yield();
-    m_prevRow = VoltageStep + 1 - m_pollStep;
-    if (m_prevRow > RegisterRowCount)
-        m_prevRow = 1;
-    SetHighlight(m_prevRow, false);
-    const int row = StepRow(m_pollStep);
+    SetHighlight(m_sequence.PreviousRow(), false);
+    const int row = StepRow(m_sequence.PollStep());
     SetHighlight(row, true);
-
     const RegisterRow& reg = RegisterAt(row);
-    int value = 0;
-    std::int16_t result = ResultCode::InSync;
-    switch (reg.read) {
-    case RowRead::Byte: {
-        // A byte that gets no answer counts as 0.
-        int byte = 0;
-        result = m_services.link.ReadByte(reg.address, byte);
-        if (reg.processing == RowProcessing::TemperatureLow) {
-            m_lowByte = byte;
-            m_lowByteOk = result == ResultCode::InSync;
-        }
-        value = byte & reg.valueMask;
-        break;
-    }
-    case RowRead::WordLow: {
-        int high = 0;
-        int low = 0;
-        int word = 0;
-        result = m_services.link.ReadWord(reg.address, high, low, word);
-        m_lowByte = low;
-        m_highByte = high;
-        m_wordValue = word;
-        m_wordResult = result;
-        value = low;
-        break;
-    }
-    case RowRead::WordHigh:
-        value = m_highByte;
-        result = m_wordResult;
-        break;
-    }
-    ShowResult(reg, value, result);
+    const PollingSequence::RowReading reading = m_sequence.ReadRow(reg);
+    ShowResult(reg, reading.value, reading.result);
 }
 
 void PollingCycle::ShowResult(const RegisterRow& reg, int value, std::int16_t result) {
     const int row = reg.row;
     if (const std::optional<std::string> text = ResultStatusText(result))
         Status(*text);
-    m_lastReadOk = result == ResultCode::InSync;
-    if (!m_lastReadOk)
+    if (result != ResultCode::InSync)
         ReportFailedRead(reg.address);
     if (result == ResultCode::NoReply) {
         for (int col : {GridCol::Binary, GridCol::Hex, GridCol::Dec, GridCol::TotalDec})
@@ -223,103 +195,34 @@ void PollingCycle::ShowResult(const RegisterRow& reg, int value, std::int16_t re
     Yield();
     m_g.SetText(row, GridCol::Dec, reg.decDead ? std::string() : std::to_string(value));
     Yield();
+    ShowUpdate(reg, m_sequence.TakeRegisterByte(reg, value));
     if (reg.processing == RowProcessing::Bath) {
-        m_data.derived.BathReg = static_cast<std::int16_t>(value);
         m_controls.BoldRegisterBits(BathRow, value);
     } else if (reg.processing == RowProcessing::ModeWoe) {
-        ProcessModeWoe(value);
+        m_controls.BoldRegisterBits(ModeWoeRow, value);
+        m_controls.DisplayWoeMicroVolts(value);
+        m_readings.SetStat(!(value & ModeWoeBit::Gpien), (value & ModeWoeBit::Stat) ? "High" : "Low");
     } else if (reg.processing == RowProcessing::Clr) {
-        // The CLR byte as read: the data log records it, its bits show pending clears, and the
-        // clear controls compose their writes from it.
-        m_data.state.ClrReg = static_cast<std::int16_t>(value);
         m_controls.BoldRegisterBits(ClrRow, value);
     }
     Yield();
-    ProcessRow(reg, value);
+    const PollingSequence::RowUpdate update = m_sequence.TakeRow(reg, value);
+    ReportRow(reg, update);
+    ShowUpdate(reg, update);
     Yield();
     m_g.SetText(row, GridCol::Hex, HexByte(value));
     m_g.SetText(row, GridCol::Binary, ByteToBinaryText(value));
 }
 
-void PollingCycle::SetDirection(bool charging) {
-    m_data.derived.IsCharging = charging;
-    m_readings.SetDirection(charging ? Charging : Discharging);
-}
-
-void PollingCycle::ProcessModeWoe(int value) {
-    m_data.state.ModeWoe = static_cast<std::int16_t>(value);
-    m_controls.BoldRegisterBits(ModeWoeRow, value);
-    m_controls.DisplayWoeMicroVolts(value);
-    m_readings.SetStat(!(value & ModeWoeBit::Gpien), (value & ModeWoeBit::Stat) ? "High" : "Low");
-    // With both direction bits set the chip is charging; with neither the direction stays.
-    if (value & ModeWoeBit::Stc)
-        SetDirection(true);
-    else if (value & ModeWoeBit::Std)
-        SetDirection(false);
-}
-
-void PollingCycle::ProcessCounter(const RegisterRow& reg, std::int32_t& stored, bool risingMeansCharging) {
-    m_g.SetText(reg.row, GridCol::TotalDec, std::string(reg.logName) + "=" + std::to_string(m_wordValue));
-    // In the first cycle the previous values are the start values, so a rise says nothing yet.
-    if (m_cycleCount > 0 && m_wordValue > stored)
-        SetDirection(risingMeansCharging);
-    stored = m_wordValue;
-}
-
-void PollingCycle::ProcessRow(const RegisterRow& reg, int value) {
-    MonitorState& state = m_data.state;
-    DerivedReadings& derived = m_data.derived;
-    const double senseResistor = m_services.values.SenseResistor;
-    auto toMah = [senseResistor](std::int32_t counts) {
-        return CountsToMilliampHours(counts, senseResistor);
-    };
-
-    switch (reg.processing) {
-    case RowProcessing::Temperature: {
-        if (!m_lowByteOk) {
-            Missed(UnitReading::TemperatureCelsius);
-            break;
-        }
-        state.TemperatureK = TemperatureCountToKelvin(value * 256 + m_lowByte);
-        m_g.SetText(reg.row, GridCol::TotalDec, "K\u00B0=" + SingleText(state.TemperatureK));
-        derived.TemperatureC = KelvinToCelsius(state.TemperatureK);
-        m_readings.SetTemperature(FormatNumber(derived.TemperatureC, "##00.00") + "    \u00B0C");
-        Taken(UnitReading::TemperatureCelsius, derived.TemperatureC);
-        break;
-    }
-    case RowProcessing::Ctc:
-        derived.CtcHoursPrev = derived.CtcHours;
-        ProcessCounter(reg, state.Ctc, true);
-        derived.CtcHours = CountsToHours(state.Ctc);
-        break;
-    case RowProcessing::Dtc:
-        derived.DtcHoursPrev = derived.DtcHours;
-        ProcessCounter(reg, state.Dtc, false);
-        derived.DtcHours = CountsToHours(state.Dtc);
-        break;
-    case RowProcessing::Scr:
-        m_g.SetText(reg.row, GridCol::TotalDec, std::string(reg.logName) + "=" + std::to_string(m_wordValue));
-        state.Scr = m_wordValue;
-        break;
-    case RowProcessing::Ccr:
-        derived.CcrMahPrev = derived.CcrMah;
-        ProcessCounter(reg, state.Ccr, true);
-        derived.CcrMah = toMah(state.Ccr);
-        Taken(UnitReading::ChargeMilliampHours, derived.CcrMah);
-        if (derived.IsCharging)
-            UpdateMeters(true);
-        break;
-    case RowProcessing::Dcr:
-        derived.DcrMahPrev = derived.DcrMah;
-        ProcessCounter(reg, state.Dcr, false);
-        derived.DcrMah = toMah(state.Dcr);
-        Taken(UnitReading::DischargeMilliampHours, derived.DcrMah);
-        if (!derived.IsCharging)
-            UpdateMeters(false);
-        break;
-    default:
-        break;
-    }
+void PollingCycle::ShowUpdate(const RegisterRow& reg, const PollingSequence::RowUpdate& update) {
+    if (update.total)
+        m_g.SetText(reg.row, GridCol::TotalDec, *update.total);
+    if (update.temperature)
+        m_readings.SetTemperature(FormatNumber(m_data.derived.TemperatureC, "##00.00") + "    \u00B0C");
+    if (update.charging)
+        m_readings.SetDirection(*update.charging ? Charging : Discharging);
+    if (update.meters)
+        UpdateMeters(*update.meters);
 }
 
 void PollingCycle::UpdateMeters(bool bIsCharging) {
@@ -344,21 +247,14 @@ void PollingCycle::UpdateMeters(bool bIsCharging) {
 }
 
 void PollingCycle::CarryOutPendingWrite() {
-    PendingWrite& pending = m_data.pending;
-    if (!pending.WriteRequested)
+    const int row = StepRow(m_sequence.PollStep());
+    const PollingSequence::QueuedWrite write = m_sequence.CarryOutPendingWrite();
+    if (write == PollingSequence::QueuedWrite::None)
         return;
-    // The request is taken as a whole before the write waits for its reply: a control may queue the
-    // next one meanwhile, and that one must wait for the next tick, not lend this one its fields.
-    const PendingWrite request = pending;
-    pending.WriteRequested = false;
-    if (request.WriteMode == WriteOneByte) {
-        m_services.link.WriteByte(request.WriteAddress & 0xFF, request.WriteValue & 0xFF);
-        SetHighlight(StepRow(m_pollStep), false);
-        if (request.WriteRow >= 0 && request.WriteRow < VoltageStep)
-            m_pollStep = request.WriteRow;
-    }
+    if (write == PollingSequence::QueuedWrite::Written)
+        SetHighlight(row, false);
     // A clear button stays disabled until its write is done; one clicked during this write waits.
-    if (!pending.WriteRequested)
+    if (!m_data.pending.WriteRequested)
         m_controls.EnableClearButtons();
     Yield();
 }

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWheelEvent>
+#include <utility>
+#include <vector>
 
 namespace quorvel {
 
@@ -19,8 +21,6 @@ constexpr int WriteOneByte = 1;
 constexpr int ClrAddress = 0x63;
 constexpr int ModeWoeAddress = 0x64;
 constexpr int BitBoxHeightTwips = 285;
-constexpr int BitBoxWidthTwips = 615;
-constexpr int NarrowBitBoxWidthTwips = 560; // txtBitBold(0) and (8), the rightmost boxes
 constexpr int ToggleHeightTwips = 255;
 constexpr int ToggleWidthTwips = 570;
 constexpr int ClearButtonHeightTwips = 255;
@@ -80,6 +80,31 @@ private:
     }
 };
 
+// Where a control lies over the grid: in a cell, moved in by an offset, all in twips.
+struct CellPlace {
+    int row;
+    int column;
+    int dxTwips;
+    int dyTwips;
+    int widthTwips;  // or FullCellWidth
+    int heightTwips; // or OwnHeight
+};
+constexpr int FullCellWidth = -1; // as wide as the cell
+constexpr int OwnHeight = -1;     // as high as the control makes itself
+
+// The bit boxes of BATH are all 615 twips wide; of MODE/WOE and CLR the box of bit 0, the
+// rightmost, is 560.
+int BitBoxWidthTwips(int row, int bit) {
+    return bit == 0 && row != BathRow ? 560 : 615;
+}
+
+// Bit 0 sits at the right end of the Description cell, bit 7 at its left end; neighbouring boxes
+// overlap by 40 twips, the step being the width of box 1 less 40.
+CellPlace BitBoxPlace(int row, int bit) {
+    const int step = BitBoxWidthTwips(row, 1) - 40;
+    return {row, GridCol::Description, 4075 - step * bit, 20, BitBoxWidthTwips(row, bit), BitBoxHeightTwips};
+}
+
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -87,34 +112,60 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
+// Every control with its place over the grid.
+std::vector<std::pair<QWidget*, CellPlace>> Placements(const RegisterControls& c) {
+    std::vector<std::pair<QWidget*, CellPlace>> places;
+    auto bits = [&](const auto& boxes, int first, int row) {
+        for (int bit = 0; bit < 8; ++bit)
+            places.push_back({boxes[static_cast<std::size_t>(first + bit)], BitBoxPlace(row, bit)});
+    };
+    bits(c.txtBitHVltg, 0, BathRow);
+    bits(c.txtBitBold, 8, ModeWoeRow);
+    bits(c.txtBitBold, 0, ClrRow);
+    for (int i = 0; i < 5; ++i)
+        places.push_back({c.cmdClr[static_cast<std::size_t>(i)],
+                          {CounterRow(i), GridCol::Clr, 20, 30, FullCellWidth, ClearButtonHeightTwips}});
+    places.push_back({c.cmdClrAll, {ClrRow, GridCol::Clr, 20, 30, FullCellWidth, ClearButtonHeightTwips}});
+    places.push_back({c.cboWOE, {ModeWoeRow, GridCol::TotalDec, 20, 15, FullCellWidth, OwnHeight}});
+    places.push_back(
+        {c.chkGPIEN, {ModeWoeRow, GridCol::Description, 60, 30, ToggleWidthTwips, ToggleHeightTwips}});
+    places.push_back(
+        {c.chkStat, {ModeWoeRow, GridCol::Description, 630, 30, ToggleWidthTwips, ToggleHeightTwips}});
+    return places;
+}
+
 } // namespace
 
 RegisterControls::RegisterControls(QWidget* picRegisters, const Twips& twips, MonitorData& data)
     : m_panel(picRegisters), m_twips(twips), m_data(data) {
-    const QFont boxFont = LayoutFont("MS Sans Serif", 8.25);
-    const RegisterRow& bath = RegisterAt(BathRow);
-    const RegisterRow& modeWoe = RegisterAt(ModeWoeRow);
-    const RegisterRow& clr = RegisterAt(ClrRow);
-    for (int i = 0; i < 8; ++i) {
-        auto* box = new BitBox(picRegisters, Q(bath.bitNames[static_cast<std::size_t>(i)]), boxFont);
-        box->setObjectName(QStringLiteral("txtBitHVltg%1").arg(i));
-        box->resize(m_twips.Size(BitBoxWidthTwips, BitBoxHeightTwips));
-        txtBitHVltg[static_cast<std::size_t>(i)] = box;
-    }
-    for (int i = 0; i < 16; ++i) {
-        const std::string_view name = i < 8 ? clr.bitNames[static_cast<std::size_t>(i)]
-                                            : modeWoe.bitNames[static_cast<std::size_t>(i - 8)];
-        auto* box = new BitBox(picRegisters, Q(name), boxFont);
-        box->setObjectName(QStringLiteral("txtBitBold%1").arg(i));
-        const int width = (i == 0 || i == 8) ? NarrowBitBoxWidthTwips : BitBoxWidthTwips;
-        box->resize(m_twips.Size(width, BitBoxHeightTwips));
-        txtBitBold[static_cast<std::size_t>(i)] = box;
-    }
-
+    MakeBitBoxes();
     // The toggles lie over the bit boxes of GPIEN and STAT, so they come after them.
+    MakeToggles();
+    MakeWoeList();
+    MakeClearButtons();
+}
+
+void RegisterControls::MakeBitBoxes() {
+    const QFont boxFont = LayoutFont("MS Sans Serif", 8.25);
+    auto make = [&](auto& boxes, const char* name, int first, int row) {
+        const RegisterRow& reg = RegisterAt(row);
+        for (int bit = 0; bit < 8; ++bit) {
+            const int i = first + bit;
+            auto* box = new BitBox(m_panel, Q(reg.bitNames[static_cast<std::size_t>(bit)]), boxFont);
+            box->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(i));
+            box->resize(m_twips.Size(BitBoxWidthTwips(row, bit), BitBoxHeightTwips));
+            boxes[static_cast<std::size_t>(i)] = box;
+        }
+    };
+    make(txtBitHVltg, "txtBitHVltg", 0, BathRow);
+    make(txtBitBold, "txtBitBold", 0, ClrRow);
+    make(txtBitBold, "txtBitBold", 8, ModeWoeRow);
+}
+
+void RegisterControls::MakeToggles() {
     m_toggleFont = LayoutFont("Arial", 8.25);
-    chkGPIEN = MakeButton(picRegisters, "chkGPIEN", QStringLiteral("GPIEN"));
-    chkStat = MakeButton(picRegisters, "chkStat", QStringLiteral("STAT"));
+    chkGPIEN = MakeButton(m_panel, "chkGPIEN", QStringLiteral("GPIEN"));
+    chkStat = MakeButton(m_panel, "chkStat", QStringLiteral("STAT"));
     for (QPushButton* toggle : {chkGPIEN, chkStat}) {
         toggle->setCheckable(true);
         toggle->resize(m_twips.Size(ToggleWidthTwips, ToggleHeightTwips));
@@ -124,8 +175,10 @@ RegisterControls::RegisterControls(QWidget* picRegisters, const Twips& twips, Mo
                      [this](bool checked) { OnGpienClick(checked); });
     QObject::connect(chkStat, &QPushButton::toggled, &m_context,
                      [this](bool checked) { OnStatClick(checked); });
+}
 
-    cboWOE = new WoeList(picRegisters);
+void RegisterControls::MakeWoeList() {
+    cboWOE = new WoeList(m_panel);
     cboWOE->setObjectName(QStringLiteral("cboWOE"));
     // A wheel turn neither focuses the list nor, through the focus, makes it take the next turn.
     cboWOE->setFocusPolicy(Qt::StrongFocus);
@@ -136,63 +189,41 @@ RegisterControls::RegisterControls(QWidget* picRegisters, const Twips& twips, Mo
     woePalette.setColor(QPalette::PlaceholderText, woePalette.color(QPalette::ButtonText));
     cboWOE->setPalette(woePalette);
     QObject::connect(cboWOE, &QComboBox::activated, &m_context, [this](int index) { OnWoeClick(index); });
+}
 
+void RegisterControls::MakeClearButtons() {
     const QFont buttonFont = LayoutFont("MS Sans Serif", 8.25);
-    for (int i = 0; i < 5; ++i) {
-        QPushButton* button = MakeButton(
-            picRegisters, QStringLiteral("cmdClr%1").arg(i).toLatin1().constData(), QStringLiteral("Clr"));
+    auto make = [&](const QString& name, const QString& caption) {
+        QPushButton* button = MakeButton(m_panel, name.toLatin1().constData(), caption);
         button->resize(m_twips.Size(ClearButtonWidthTwips, ClearButtonHeightTwips));
         button->setFont(buttonFont);
-        QObject::connect(button, &QPushButton::clicked, &m_context, [this, i] { OnClrClick(i); });
-        cmdClr[static_cast<std::size_t>(i)] = button;
+        return button;
+    };
+    for (int i = 0; i < 5; ++i) {
+        cmdClr[static_cast<std::size_t>(i)] = make(QStringLiteral("cmdClr%1").arg(i), QStringLiteral("Clr"));
+        QObject::connect(cmdClr[static_cast<std::size_t>(i)], &QPushButton::clicked, &m_context,
+                         [this, i] { OnClrClick(i); });
     }
-    cmdClrAll = MakeButton(picRegisters, "cmdClrAll", QStringLiteral("All"));
-    cmdClrAll->resize(m_twips.Size(ClearButtonWidthTwips, ClearButtonHeightTwips));
-    cmdClrAll->setFont(buttonFont);
+    cmdClrAll = make(QStringLiteral("cmdClrAll"), QStringLiteral("All"));
     QObject::connect(cmdClrAll, &QPushButton::clicked, &m_context, [this] { OnClrAllClick(); });
 }
 
 void RegisterControls::InitNonGridObjects(const RegisterGrid& g, int gLeftTwips, int gTopTwips) {
-    // Bit 0 sits at the right end of the Description cell, bit 7 at its left end; neighbouring boxes
-    // overlap by 40 twips, the step being the width of box 1 less 40.
-    const int step = BitBoxWidthTwips - 40;
-    const int descriptionLeft = gLeftTwips + g.CellLeft(GridCol::Description);
-    auto placeBits = [&](auto& boxes, int first, int row, int narrowIndex) {
-        const int top = gTopTwips + g.CellTop(row) + 20;
-        for (int i = first; i < first + 8; ++i) {
-            const int widthTwips = i == narrowIndex ? NarrowBitBoxWidthTwips : BitBoxWidthTwips;
-            boxes[static_cast<std::size_t>(i)]->setGeometry(m_twips.Rect(
-                descriptionLeft + 4075 - step * (i - first), top, widthTwips, BitBoxHeightTwips));
-        }
-    };
-    placeBits(txtBitHVltg, 0, BathRow, -1);
-    placeBits(txtBitBold, 8, ModeWoeRow, 8);
-    placeBits(txtBitBold, 0, ClrRow, 0);
-
-    const int clrLeft = gLeftTwips + g.CellLeft(GridCol::Clr) + 20;
-    const int clrWidth = g.CellWidth(GridCol::Clr);
-    for (int i = 0; i < 5; ++i) {
-        QPushButton* button = cmdClr[static_cast<std::size_t>(i)];
-        button->setGeometry(m_twips.Rect(clrLeft, gTopTwips + g.CellTop(CounterRow(i)) + 30, clrWidth,
-                                         ClearButtonHeightTwips));
-        FitButtonCaption(button, button->font());
+    for (const auto& [control, place] : Placements(*this)) {
+        const int widthTwips =
+            place.widthTwips == FullCellWidth ? g.CellWidth(place.column) : place.widthTwips;
+        const QPoint topLeft = m_twips.Point(gLeftTwips + g.CellLeft(place.column) + place.dxTwips,
+                                             gTopTwips + g.CellTop(place.row) + place.dyTwips);
+        const int height = place.heightTwips == OwnHeight ? control->sizeHint().height()
+                                                          : m_twips.ToPixels(place.heightTwips);
+        control->setGeometry(QRect(topLeft, QSize(m_twips.ToPixels(widthTwips), height)));
     }
-    cmdClrAll->setGeometry(
-        m_twips.Rect(clrLeft, gTopTwips + g.CellTop(ClrRow) + 30, clrWidth, ClearButtonHeightTwips));
+    for (QPushButton* button : cmdClr)
+        FitButtonCaption(button, button->font());
     FitButtonCaption(cmdClrAll, cmdClrAll->font());
-
-    const int woeLeft = gLeftTwips + g.CellLeft(GridCol::TotalDec) + 20;
-    const int woeTop = gTopTwips + g.CellTop(ModeWoeRow) + 15;
-    cboWOE->setGeometry(
-        QRect(m_twips.Point(woeLeft, woeTop),
-              QSize(m_twips.ToPixels(g.CellWidth(GridCol::TotalDec)), cboWOE->sizeHint().height())));
     for (std::string_view entry : WoeEntries)
         cboWOE->addItem(Q(entry));
     cboWOE->setCurrentIndex(-1);
-
-    const int modeTop = gTopTwips + g.CellTop(ModeWoeRow) + 30;
-    chkGPIEN->setGeometry(m_twips.Rect(descriptionLeft + 60, modeTop, ToggleWidthTwips, ToggleHeightTwips));
-    chkStat->setGeometry(m_twips.Rect(descriptionLeft + 630, modeTop, ToggleWidthTwips, ToggleHeightTwips));
     SetCaptionBold(chkGPIEN, chkGPIEN->isChecked());
     SetCaptionBold(chkStat, chkStat->isChecked());
     chkGPIEN->raise();

@@ -54,6 +54,10 @@ public:
     QPushButton* cmdClrAll = nullptr;
 
 private:
+    void MakeBitBoxes();
+    void MakeToggles();
+    void MakeWoeList();
+    void MakeClearButtons();
     void Queue(int address, int value, int writeRow);
     void SetCaptionBold(QPushButton* toggle, bool bold);
 

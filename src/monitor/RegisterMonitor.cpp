@@ -1,6 +1,7 @@
 #include "monitor/RegisterMonitor.h"
 
 #include "link/Delay.h"
+#include "link/SleepCommand.h"
 #include "monitor/MainReadings.h"
 #include "monitor/PollingCycle.h"
 #include "monitor/RegisterControls.h"
@@ -27,10 +28,7 @@ constexpr int GridHeightTwips = 5295;
 constexpr int HeaderHeightTwips = 400;
 constexpr int RowHeightTwips = 300;
 
-constexpr int SleepArm = 0x00;
-constexpr int SleepCommand = 0xF6;
 constexpr float SleepSettleSeconds = 0.1f;
-constexpr float SleepArmSeconds = 0.5f;
 constexpr const char* SleepMessage =
     "You may remove battery pack at this time if it is desired to be kept in SLEEP mode.";
 constexpr const char* SleepTitle = "SLEEP mode";
@@ -88,8 +86,12 @@ RegisterMonitor::RegisterMonitor(MonitorServices services, QWidget* form, QWidge
     owner.SetPollingTick([&impl] { impl.cycle.Tick(); });
 
     // The Scan box switches the polling timer, whether the user or the program changes it.
-    connect(impl.readings.chkScan, &QCheckBox::toggled, this,
-            [&owner](bool checked) { owner.PollingTimer().SetEnabled(checked); });
+    connect(impl.readings.chkScan, &QCheckBox::toggled, this, [&owner](bool checked) {
+        if (checked)
+            owner.ResumePolling();
+        else
+            owner.PausePolling();
+    });
     impl.readings.lblScan->SetOnClick(
         [&impl] { impl.readings.chkScan->setChecked(!impl.readings.chkScan->isChecked()); });
     connect(impl.readings.cmdSleep, &QPushButton::clicked, this, [&impl] { impl.OnSleepClick(); });
@@ -164,9 +166,7 @@ void RegisterMonitor::Impl::Sleep() {
     Delay(services.runtime, SleepSettleSeconds);
     if (readings.chkScan->isChecked())
         readings.chkScan->setChecked(false);
-    services.link.WriteByte(ChipAddress::Control, SleepArm);
-    Delay(services.runtime, SleepArmSeconds);
-    services.link.WriteByte(ChipAddress::Control, SleepCommand);
+    SendSleepCommand(services.link, services.runtime);
     services.dialogs.MessageBox(SleepMessage, SleepTitle, MessageButtons::Ok, MessageIcon::None);
 }
 
@@ -193,6 +193,10 @@ Timer& RegisterMonitor::Timer1() {
 }
 const MonitorState& RegisterMonitor::State() const {
     return m_impl->data.state;
+}
+
+void RegisterMonitor::MarkReadingsNotRead() {
+    m_impl->data.state.MarkAllNotRead();
 }
 const DerivedReadings& RegisterMonitor::Readings() const {
     return m_impl->data.derived;

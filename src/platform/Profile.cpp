@@ -8,6 +8,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvel::profile {
@@ -85,9 +86,7 @@ public:
             return false;
         line = Line{};
         line.begin = m_position;
-        std::size_t breakAt = m_position;
-        while (breakAt < m_text.size() && m_text[breakAt] != '\r' && m_text[breakAt] != '\n')
-            ++breakAt;
+        const std::size_t breakAt = std::min(NextOf('\r', m_nextCr), NextOf('\n', m_nextLf));
         line.textEnd = breakAt;
         line.end = breakAt;
         if (breakAt < m_text.size()) {
@@ -100,6 +99,18 @@ public:
     }
 
 private:
+    // Where the next `c` at or after the current position is (the end of the text when there is
+    // none). Each character is searched for forwards from where it was last found, so a whole walk
+    // looks at the text once per character whatever the mix of line breaks.
+    std::size_t NextOf(char c, std::size_t& found) {
+        if (found < m_position || found == NotSearched) {
+            const void* at = std::memchr(m_text.data() + m_position, c, m_text.size() - m_position);
+            found =
+                at ? static_cast<std::size_t>(static_cast<const char*>(at) - m_text.data()) : m_text.size();
+        }
+        return found;
+    }
+
     void Classify(Line& line) const {
         std::string_view text = m_text.substr(line.begin, line.textEnd - line.begin);
         std::size_t first = 0;
@@ -134,8 +145,11 @@ private:
         line.valueBegin = line.begin + equals + 1;
     }
 
+    static constexpr std::size_t NotSearched = static_cast<std::size_t>(-1);
     std::string_view m_text;
     std::size_t m_position = 0;
+    std::size_t m_nextCr = NotSearched;
+    std::size_t m_nextLf = NotSearched;
 };
 
 // Looks a key up in the first section of that name (later sections of the same name are never
@@ -310,6 +324,138 @@ std::string SetKey(std::string_view text, std::string_view section, std::string_
     if (!text.empty() && !EndsWithBreak(text))
         result.append(LineBreak);
     result.append("[").append(section).append("]").append(LineBreak).append(entry);
+    return result;
+}
+
+// ASCII letters folded, for looking names up in a map the way SameName compares them.
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = FoldAscii(c);
+    return folded;
+}
+
+// Whether SetKeys may apply the entry: one whose names and value cannot change how the lines
+// around it are read (no line break, no ']' in a section name, no '=' in a key name, ...).
+bool IsPlainEntry(const Entry& entry) {
+    return IsSafeSectionName(TrimSpaces(entry.section)) && IsSafeKeyName(TrimSpaces(entry.key)) &&
+           IsSafeValue(entry.value);
+}
+
+// Sets many plain keys in one walk over the text and one copy of it, with exactly the result of
+// SetKey applied to each entry in turn (which copies the whole text once per entry). The first
+// section of each name is found once; a key found there is replaced in place, later entries for
+// the same key replacing it again; a new key goes after the section's last key, and later new
+// keys after it; a new section goes at the end, in the order the entries named it.
+std::string SetKeys(std::string_view text, const std::vector<Entry>& entries) {
+    struct Added {
+        std::string key;
+        std::string value;
+    };
+    struct Section {
+        std::string name; // as first spelt, for a new section
+        bool inText = false;
+        Line insertAfter;                                           // its last key line, or its header
+        std::unordered_map<std::string, Line> keys;                 // folded name -> the first such key line
+        std::unordered_map<std::string, std::string_view> replaced; // folded name -> new value
+        std::vector<Added> added;
+        std::unordered_map<std::string, std::size_t> addedKeys; // folded name -> index in added
+    };
+    std::unordered_map<std::string, Section> sections;
+    for (const Entry& entry : entries)
+        sections.try_emplace(Folded(TrimSpaces(entry.section)));
+
+    // One walk to find, for every section an entry names, its first header, its keys and where new
+    // keys would go. Nothing else of the text is kept.
+    {
+        LineReader reader(text);
+        Line line;
+        Section* current = nullptr;
+        while (reader.Next(line)) {
+            if (line.kind == LineKind::Section) {
+                current = nullptr;
+                auto found = sections.find(Folded(line.name));
+                if (found != sections.end() && !found->second.inText) {
+                    current = &found->second;
+                    current->inText = true;
+                    current->insertAfter = line;
+                }
+            } else if (current != nullptr && line.kind == LineKind::Key) {
+                current->keys.try_emplace(Folded(line.name), line);
+                current->insertAfter = line;
+            }
+        }
+    }
+
+    std::vector<Section*> newSections;
+    std::size_t addedBytes = 0;
+    for (const Entry& entry : entries) {
+        const std::string_view sectionName = TrimSpaces(entry.section);
+        const std::string_view key = TrimSpaces(entry.key);
+        Section& section = sections[Folded(sectionName)];
+        if (!section.inText && section.added.empty()) {
+            section.name = std::string(sectionName);
+            newSections.push_back(&section);
+        }
+        std::string foldedKey = Folded(key);
+        if (section.keys.count(foldedKey) != 0) {
+            section.replaced[std::move(foldedKey)] = entry.value;
+        } else if (auto added = section.addedKeys.find(foldedKey); added != section.addedKeys.end()) {
+            section.added[added->second].value = entry.value;
+        } else {
+            section.addedKeys.emplace(std::move(foldedKey), section.added.size());
+            section.added.push_back({std::string(key), entry.value});
+        }
+        addedBytes += sectionName.size() + key.size() + entry.value.size() + 8;
+    }
+
+    // The changes inside the text, as spans of it to leave out and what goes in their place.
+    struct Edit {
+        std::size_t from;
+        std::size_t to;
+        std::string text;
+    };
+    std::vector<Edit> edits;
+    for (auto& [name, section] : sections) {
+        if (!section.inText)
+            continue;
+        bool lastLineReplaced = false;
+        for (const auto& [key, value] : section.replaced) {
+            const Line& line = section.keys.at(key);
+            std::string replacement(value);
+            replacement.append(LineBreak);
+            edits.push_back({line.valueBegin, line.end, std::move(replacement)});
+            lastLineReplaced = lastLineReplaced || line.begin == section.insertAfter.begin;
+        }
+        if (section.added.empty())
+            continue;
+        // Only the last line can lack a break; the first key put after it supplies one.
+        std::string inserted =
+            !lastLineReplaced && !section.insertAfter.HasBreak() ? std::string(LineBreak) : "";
+        for (const Added& added : section.added)
+            inserted.append(KeyLine(added.key, added.value));
+        edits.push_back({section.insertAfter.end, section.insertAfter.end, std::move(inserted)});
+    }
+    // A replacement of a line comes before keys inserted after it.
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit& a, const Edit& b) { return a.from != b.from ? a.from < b.from : a.to > b.to; });
+
+    std::string result;
+    result.reserve(text.size() + addedBytes);
+    std::size_t copied = 0;
+    for (const Edit& edit : edits) {
+        result.append(text.substr(copied, edit.from - copied)).append(edit.text);
+        copied = edit.to;
+    }
+    result.append(text.substr(copied));
+    // No blank line goes before a new section; a last line without a break gets one first.
+    if (!newSections.empty() && !result.empty() && !EndsWithBreak(result))
+        result.append(LineBreak);
+    for (const Section* section : newSections) {
+        result.append("[").append(section->name).append("]").append(LineBreak);
+        for (const Added& added : section->added)
+            result.append(KeyLine(added.key, added.value));
+    }
     return result;
 }
 
@@ -555,8 +701,7 @@ Result Rewrite(const std::string& fileName, const std::function<std::string(cons
 
 } // namespace
 
-Result WriteString(const char* section, const char* key, const char* value,
-                        const std::string& fileName) {
+Result WriteString(const char* section, const char* key, const char* value, const std::string& fileName) {
     if (fileName.empty())
         return Failure(EACCES);
     if (section == nullptr) {
@@ -582,6 +727,10 @@ Result WriteStrings(const std::vector<Entry>& entries, const std::string& fileNa
     if (entries.empty())
         return {};
     return Rewrite(fileName, [&](const std::string& content) {
+        if (std::all_of(entries.begin(), entries.end(), IsPlainEntry))
+            return SetKeys(content, entries);
+        // An entry that adds lines or sections of its own changes how the following entries find
+        // theirs; only applying them one at a time gets that right.
         std::string text = content;
         for (const Entry& entry : entries)
             text = SetKey(text, TrimSpaces(entry.section), TrimSpaces(entry.key), entry.value);

@@ -62,6 +62,23 @@ void QtRuntime::ProcessUntil(double deadlineSeconds) {
     }
 }
 
+void QtRuntime::ProcessUntil(double deadlineSeconds, const std::function<bool()>& finished) {
+    // One batch of events at a time, blocking until something happens, so the condition is looked
+    // at after every handler that could have changed it and never in a loop of its own. The wake-up
+    // timer guarantees an event at the deadline; it is armed again should it fire a little early.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!finished()) {
+        const double remaining = deadlineSeconds - NowSeconds();
+        if (remaining <= 0.0)
+            return;
+        if (!wake.isActive())
+            wake.start(static_cast<int>(std::ceil(remaining * 1000.0)));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
 std::unique_ptr<Timer> QtRuntime::CreateTimer() {
     return std::make_unique<QtTimer>();
 }

@@ -13,6 +13,7 @@ public:
     double NowSeconds() const override;
     void ProcessPending() override;
     void ProcessUntil(double deadlineSeconds) override;
+    void ProcessUntil(double deadlineSeconds, const std::function<bool()>& finished) override;
     std::unique_ptr<Timer> CreateTimer() override;
 
 private:

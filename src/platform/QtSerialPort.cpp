@@ -1,10 +1,14 @@
 #include "platform/QtSerialPort.h"
 
+#include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quorvel {
 
@@ -16,10 +20,49 @@ std::string DefaultPortDevice(int portNumber) {
 #endif
 }
 
+int OpenFailureNumber(QSerialPort::SerialPortError error, bool userMayReadWrite) {
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return SerialError::PortNotAvailable;
+    case QSerialPort::PermissionError:
+        // Also what a lock file or an exclusive open held by another program gives.
+        return userMayReadWrite ? SerialError::PortInUse : SerialError::PermissionDenied;
+    case QSerialPort::OpenError: // this port object already has a device open
+        return SerialError::PortInUse;
+    default:
+        return SerialError::Other;
+    }
+}
+
+void FillDeviceGroup(PortDevice& device) {
+    device.group.clear();
+    device.inGroup = false;
+    struct stat info {};
+    if (device.path.empty() || ::stat(device.path.c_str(), &info) != 0)
+        return;
+    std::vector<char> buffer(4096);
+    group entry{};
+    group* found = nullptr;
+    while (::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < 1 << 20)
+        buffer.resize(buffer.size() * 2);
+    if (found)
+        device.group = found->gr_name;
+    std::vector<gid_t> held(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    held.resize(
+        static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(held.size()), held.data()), 0)));
+    device.inGroup =
+        ::getegid() == info.st_gid || std::find(held.begin(), held.end(), info.st_gid) != held.end();
+}
+
 QtSerialPort::QtSerialPort(PortDeviceResolver resolver) : m_resolver(std::move(resolver)) {
     connect(&m_port, &QSerialPort::readyRead, this, &QtSerialPort::OnReadyRead);
     connect(&m_port, &QSerialPort::bytesWritten, this, &QtSerialPort::OnBytesWritten);
     connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialPort::OnError);
+    connect(&m_deviceWatch, &QFileSystemWatcher::directoryChanged, this, [this] {
+        WatchNearestFolder();
+        NotifyDeviceMayBeBack();
+    });
 }
 
 QtSerialPort::~QtSerialPort() {
@@ -39,8 +82,36 @@ Result QtSerialPort::SetPortOpen(bool open) {
     return Open();
 }
 
+PortDevice QtSerialPort::Device(int portNumber) const {
+    PortDevice device = m_resolver ? m_resolver(portNumber) : PortDevice(DefaultPortDevice(portNumber));
+    FillDeviceGroup(device);
+    return device;
+}
+
+bool QtSerialPort::DevicePresent(int portNumber) const {
+    const std::string device = m_resolver ? m_resolver(portNumber).path : DefaultPortDevice(portNumber);
+    struct stat info {};
+    return !device.empty() && ::stat(device.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+void QtSerialPort::WatchForDevice(int portNumber, bool on) {
+    m_watchedDevice = on ? (m_resolver ? m_resolver(portNumber).path : DefaultPortDevice(portNumber)) : "";
+    WatchNearestFolder();
+}
+
+void QtSerialPort::WatchNearestFolder() {
+    if (const QStringList watched = m_deviceWatch.directories(); !watched.isEmpty())
+        m_deviceWatch.removePaths(watched);
+    if (m_watchedDevice.empty())
+        return;
+    QString folder = QFileInfo(QString::fromStdString(m_watchedDevice)).absolutePath();
+    while (!QFileInfo(folder).isDir() && folder != QFileInfo(folder).absolutePath())
+        folder = QFileInfo(folder).absolutePath();
+    m_deviceWatch.addPath(folder);
+}
+
 Result QtSerialPort::Open() {
-    const std::string device = m_resolver ? m_resolver(m_portNumber) : DefaultPortDevice(m_portNumber);
+    const std::string device = m_resolver ? m_resolver(m_portNumber).path : DefaultPortDevice(m_portNumber);
     if (device.empty() || m_portNumber < 1)
         return {SerialError::PortNotAvailable, "No such port"};
 
@@ -50,6 +121,8 @@ Result QtSerialPort::Open() {
     if (::stat(device.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return {SerialError::PortNotAvailable, std::strerror(errno)};
+        if (errno == EACCES)
+            return {SerialError::PermissionDenied, device + ": " + std::strerror(errno)};
         return {SerialError::Other, device + ": " + std::strerror(errno)};
     }
     if (!S_ISCHR(info.st_mode))
@@ -60,15 +133,8 @@ Result QtSerialPort::Open() {
         const QSerialPort::SerialPortError error = m_port.error();
         const std::string text = m_port.errorString().toStdString();
         m_port.clearError();
-        switch (error) {
-        case QSerialPort::DeviceNotFoundError:
-            return {SerialError::PortNotAvailable, text};
-        case QSerialPort::PermissionError:
-        case QSerialPort::OpenError:
-            return {SerialError::PortInUse, text};
-        default:
-            return {SerialError::Other, text};
-        }
+        const bool mayReadWrite = ::faccessat(AT_FDCWD, device.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
+        return {OpenFailureNumber(error, mayReadWrite), text};
     }
     const bool configured =
         m_port.setBaudRate(QSerialPort::Baud19200) && m_port.setDataBits(QSerialPort::Data8) &&
@@ -136,11 +202,14 @@ void QtSerialPort::OnBytesWritten() {
 }
 
 void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
-    // A board that is unplugged (or a pseudo-terminal whose other end went away) keeps reporting
-    // errors on every wake-up; close the port so that the program reports lost communication
-    // instead of spinning on a dead descriptor.
-    if (error == QSerialPort::ResourceError && m_port.isOpen())
+    // A device that goes away (adapter unplugged, the far end of a pseudo-terminal closed) makes
+    // every later read fail: with an I/O error, or, on a hung-up terminal, with an end-of-file that
+    // the serial layer reports as a read error. Left open, the port would report it again on every
+    // wake-up of the event loop and burn a whole core; closed, the program reports lost communication.
+    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && m_port.isOpen()) {
         m_port.close();
+        NotifyVanished();
+    }
 }
 
 } // namespace quorvel

@@ -38,6 +38,9 @@ public:
     virtual void ProcessPending() = 0;
     // Handles events as they come until the monotonic clock reaches the deadline.
     virtual void ProcessUntil(double deadlineSeconds) = 0;
+    // The same, but returns as soon as `finished` holds after an event was handled (or at once
+    // when it holds already). The wait still sleeps between events: nothing polls `finished`.
+    virtual void ProcessUntil(double deadlineSeconds, const std::function<bool()>& finished) = 0;
     virtual std::unique_ptr<Timer> CreateTimer() = 0;
 };
 

@@ -6,6 +6,14 @@
 
 namespace quorvel {
 
+// A place and size in twips, as the layout tables give them.
+struct TwipsRect {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
 // Screen positions in the program's layouts are in twips: 1440 to the inch, converted at the
 // screen's logical resolution (96 dpi gives 15 twips to the pixel).
 class Twips {
@@ -24,6 +32,9 @@ public:
     }
     QRect Rect(int leftTwips, int topTwips, int widthTwips, int heightTwips) const {
         return {Point(leftTwips, topTwips), Size(widthTwips, heightTwips)};
+    }
+    QRect Rect(const TwipsRect& place) const {
+        return Rect(place.left, place.top, place.width, place.height);
     }
     double Dpi() const { return m_dpi; }
 

@@ -55,8 +55,10 @@ void TrendStore::Clear() {
 }
 
 void TrendStore::Push(UnitReading reading, std::int64_t msecs, float value) {
+    // The origin lies half the 32-bit range before the first point, so that readings which come
+    // in a little out of order across the rings (or rows of a file) keep their times exactly.
     if (!m_originMsecs)
-        m_originMsecs = msecs;
+        m_originMsecs = msecs - MaxCentis / 2 * MsecsPerCenti;
     if ((msecs - *m_originMsecs) / MsecsPerCenti > MaxCentis)
         Rebase(msecs - MaxCentis / 2 * MsecsPerCenti);
     Ring& ring = m_rings[IndexOf(reading)];

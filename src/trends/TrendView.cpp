@@ -43,8 +43,9 @@ void TrendView::Zoom(double factor, double anchorFraction, std::int64_t nowMsecs
     m_customMsecs = newLength;
     if (!m_paused)
         return; // following: the end stays at the newest data
-    const double anchor = window.first + length * std::clamp(anchorFraction, 0.0, 1.0);
-    const double start = anchor - (anchor - window.first) * (static_cast<double>(newLength) / length);
+    const double first = static_cast<double>(window.first);
+    const double anchor = first + length * std::clamp(anchorFraction, 0.0, 1.0);
+    const double start = anchor - (anchor - first) * (static_cast<double>(newLength) / length);
     m_pausedEnd = static_cast<std::int64_t>(std::llround(start)) + newLength;
 }
 

@@ -10,8 +10,10 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
@@ -19,6 +21,28 @@
 #include <vector>
 
 namespace quorvel::test {
+
+// Every byte of a file (empty when it cannot be read).
+inline std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The register fields of each sample line of a data log (after its six header lines), blanks
+// trimmed; a field left blank is an empty text.
+inline std::vector<QStringList> LogSampleFields(const std::string& path) {
+    std::vector<QStringList> samples;
+    const QStringList lines = QString::fromStdString(FileBytes(path)).split(QStringLiteral("\r\n"));
+    for (qsizetype i = 6; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        QStringList fields = lines[i].split(u'\t').mid(3);
+        for (QString& field : fields)
+            field = field.trimmed();
+        samples.push_back(fields);
+    }
+    return samples;
+}
 
 // The whole application on the virtual clock and a scripted board, in a temporary program folder.
 class AppFixture : public ::testing::Test {
@@ -43,10 +67,15 @@ protected:
     }
 
     std::string Ini() const { return folder + "/QUORVEL.ini"; }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+    // Lets virtual time pass in small steps until `done`, for at most `limitSeconds`.
+    void RunUntil(const std::function<bool()>& done, double limitSeconds = 60) {
+        const double end = runtime.NowSeconds() + limitSeconds;
+        while (!done() && runtime.NowSeconds() < end)
+            runtime.Advance(0.005);
+        ASSERT_TRUE(done()) << "condition not reached in " << limitSeconds << " s";
     }
+    static std::string ReadFile(const std::string& path) { return FileBytes(path); }
     static void WriteFile(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
@@ -96,6 +125,9 @@ protected:
     int exitCalls = 0;
     std::vector<std::string> helpOpened;
     bool helpViewerStarts = true;
+    // What "Choose Port" finds on this computer, and the settings' device names it was asked about.
+    std::vector<SerialDeviceEntry> serialDevices;
+    std::vector<std::vector<std::string>> listedWith;
     AppEnvironment env{runtime,
                        port,
                        dialogs,
@@ -106,6 +138,11 @@ protected:
                        [this](const std::string& path) {
                            helpOpened.push_back(path);
                            return helpViewerStarts;
+                       },
+                       {},
+                       [this](const std::vector<std::string>& alsoThese) {
+                           listedWith.push_back(alsoThese);
+                           return serialDevices;
                        }};
     std::unique_ptr<FrmAbout> about;
     std::unique_ptr<Form2> form;

@@ -70,12 +70,6 @@ protected:
             memory[static_cast<std::size_t>(address)] = static_cast<std::uint8_t>(0xC0 + address % 0x30);
     }
     RegisterMonitor& Monitor() const { return form->Monitor(); }
-    void RunUntil(const std::function<bool()>& done, double limitSeconds = 60) {
-        const double end = runtime.NowSeconds() + limitSeconds;
-        while (!done() && runtime.NowSeconds() < end)
-            runtime.Advance(0.005);
-        ASSERT_TRUE(done()) << "condition not reached in " << limitSeconds << " s";
-    }
     // The readings of the register page, one text each, as the user sees and the log keeps them.
     std::vector<std::string> Readings() const {
         std::vector<std::string> texts;
@@ -95,10 +89,8 @@ protected:
     // The register values of each sample line of the log.
     std::vector<std::string> LogSamples() const {
         std::vector<std::string> samples;
-        const QStringList lines = QString::fromStdString(ReadFile(logPath)).split(QStringLiteral("\r\n"));
-        for (qsizetype i = 6; i < lines.size(); ++i)
-            if (!lines[i].isEmpty())
-                samples.push_back(lines[i].section(u'\t', 3).simplified().toStdString());
+        for (const QStringList& fields : LogSampleFields(logPath))
+            samples.push_back(fields.join(u' ').simplified().toStdString());
         return samples;
     }
 
@@ -157,6 +149,7 @@ TEST_P(CommandsDuringPolling, StartsWhenTheTickEndsAndLeavesEveryReadingRight) {
             return board(frame);
         });
         RunUntil([&] { return clicked && !form->ChipAccess().CommandActive() && !Monitor().TickRunning(); });
+        port.SetResponder(ScriptedPort::Board(memory)); // the one above refers to this iteration
         // The step after the tick shows what it read (the high byte of a pair).
         if (Monitor().ScanChecked()) {
             const int step = Monitor().PollStep();
@@ -166,7 +159,9 @@ TEST_P(CommandsDuringPolling, StartsWhenTheTickEndsAndLeavesEveryReadingRight) {
         RunUntil([&] { return LogSamples().size() > samplesBefore; });
 
         EXPECT_EQ(Readings(), chipReadings);
-        EXPECT_EQ(form->Status().Panel(1)->text().toStdString(), "Communication Status OK");
+        // Sleep leaves Scan unticked: the status bar says so instead of the last tick's word.
+        EXPECT_EQ(form->Status().Panel(1)->text().toStdString(),
+                  Monitor().ScanChecked() ? "Communication Status OK" : "Polling off: Scan is not ticked");
         EXPECT_EQ(LogSamples().back(), chipSample);
         EXPECT_EQ(dialogs.Beeps(), 0);
 
@@ -188,7 +183,6 @@ TEST_P(CommandsDuringPolling, StartsWhenTheTickEndsAndLeavesEveryReadingRight) {
             EXPECT_EQ(std::count(first, last, true), 0) << "polling frames among the command's";
         }
     }
-    port.SetResponder(ScriptedPort::Board(memory));
     for (const std::string& sample : LogSamples())
         EXPECT_EQ(sample, chipSample);
 }
@@ -216,7 +210,7 @@ std::vector<CommandKind> Commands() {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandKinds, CommandsDuringPolling, ::testing::ValuesIn(Commands()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace quorvel::test

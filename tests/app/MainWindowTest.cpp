@@ -32,7 +32,8 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsInOrder) {
         {"mnuFile",
          {"&Open Flash File", "&Save Flash File", "", "&Open RAM File", "&Save RAM File", "",
           "Open &Trend File", "", "Start Data &Log", "", "E&xit"}},
-        {"mnuOptions", {"Use Comm &1", "Use Comm &2", "", "&Logging Options"}},
+        {"mnuOptions",
+         {"Use Comm &1", "Use Comm &2", "Choose &Port...", "", "&Logging Options", "", "&Fast Link"}},
         {"mnuHelp", {"&Topics", "&About"}},
     };
     std::vector<std::string> titles;
@@ -184,6 +185,39 @@ TEST_F(MainWindowTest, LoggingOptionsResumesPollingFirst) {
     Action("mnuLogOptions")->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(pollingWhileShown);
+}
+
+TEST_F(MainWindowTest, FastLinkItemSwitchesTheLinkShowsItAndKeepsTheChoice) {
+    QAction* item = Action("mnuOptionsFastLink");
+    ASSERT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(form->Status().FastLinkPanel(), nullptr);
+    const std::string fresh = ReadFile(Ini());
+    EXPECT_EQ(fresh.find("Fast Link"), std::string::npos);
+
+    struct Step {
+        bool on;
+        const char* fileEnd;
+    };
+    for (const Step& step : {Step{true, "Comm Port=1\r\nFast Link=True\r\n"},
+                             Step{false, "Comm Port=1\r\nFast Link=False\r\n"}}) {
+        form->Polling().Timer1().SetEnabled(false); // as opening the menu does
+        item->trigger();
+        EXPECT_EQ(item->isChecked(), step.on);
+        EXPECT_EQ(form->Values().FastLink, step.on);
+        EXPECT_TRUE(form->Polling().Timer1().Enabled());
+        const std::string file = ReadFile(Ini());
+        EXPECT_EQ(file.substr(file.size() - std::string(step.fileEnd).size()), step.fileEnd);
+        // The text panel makes room for the fast-link panel; the date and time keep theirs.
+        QLabel* panel = form->Status().FastLinkPanel();
+        ASSERT_EQ(panel != nullptr, step.on);
+        if (panel) {
+            EXPECT_EQ(panel->text(), "Fast Link");
+            EXPECT_TRUE(panel->isVisible());
+        }
+        EXPECT_EQ(form->Status().Panel(1)->width() + (panel ? panel->width() : 0), 567);
+        EXPECT_EQ(form->Status().Panel(2)->width(), 100);
+    }
 }
 
 TEST_F(MainWindowTest, ExitReleasesThePortAndEndsTheProgram) {

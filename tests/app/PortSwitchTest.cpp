@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {SerialError::PortInUse, "Device or resource busy"},
                           "Another Program already has port 2 opened. Please close the other program first. "
                           "You may use the Options menu to change the port."}),
-    [](const ::testing::TestParamInfo<SwitchFailure>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SwitchFailure>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PortSwitchTest, SecondSwitchDuringTheWaitsIsIgnored) {
     // Port 1's item is enabled while the switch to port 2 waits; a click on it must not tear the

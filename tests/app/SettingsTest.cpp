@@ -6,6 +6,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace quorvel::test {
 namespace {
@@ -48,6 +51,78 @@ TEST_F(SettingsTest, FirstStartWritesTheTwelveKeysInReadingOrder) {
     const std::string first = Content();
     Load();
     EXPECT_EQ(Content(), first);
+}
+
+TEST_F(SettingsTest, FirstStartReplacesTheFileOnce) {
+    // Every replacement of the file is a rename onto its name.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.path().toLocal8Bit().constData(), IN_MOVED_TO | IN_CLOSE_WRITE),
+              0);
+    Load();
+    int renames = 0;
+    int temporaryFiles = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t length; (length = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->mask & IN_MOVED_TO)
+                ++renames;
+            if (event->mask & IN_CLOSE_WRITE)
+                ++temporaryFiles;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(temporaryFiles, 1);
+}
+
+TEST_F(SettingsTest, FastLinkKeysAreReadButNeverWrittenByLoading) {
+    struct Case {
+        const char* what;
+        std::string system; // lines of [System]
+        bool fastLink;
+        std::optional<float> programWait;
+    };
+    const Case cases[] = {
+        {"absent", "", false, std::nullopt},
+        {"on", "Fast Link=True\r\n", true, std::nullopt},
+        {"only True turns it on", "Fast Link=true\r\n", false, std::nullopt},
+        {"off", "Fast Link=False\r\n", false, std::nullopt},
+        {"no wait", "Fast Link=True\r\nProgram Wait=0\r\n", true, 0.0f},
+        {"wait with a comment", "Program Wait=0.25 ; seconds\r\n", false, 0.25f},
+        {"wait as Val reads it", "Program Wait= .5s\r\n", false, 0.5f},
+        {"empty wait is not set", "Program Wait=\r\n", false, std::nullopt},
+        {"no number is not set", "Program Wait=soon\r\n", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::string file = "[Logging]\r\nDCR=True\r\nCCR=True\r\nSCR=True\r\nDTC=True\r\nCTC=True\r\n"
+                                 "MODE/WOE=True\r\nCLR=True\r\nTEMP=True\r\nBAT=True\r\nLog Rate=10\r\n"
+                                 "[System]\r\nComm Delay=0.07\r\nComm Port=1\r\n" +
+                                 c.system;
+        Write(file);
+        const ProgramValues values = Load();
+        EXPECT_EQ(values.FastLink, c.fastLink) << c.what;
+        EXPECT_EQ(values.ProgramWait.has_value(), c.programWait.has_value()) << c.what;
+        if (values.ProgramWait && c.programWait) {
+            EXPECT_FLOAT_EQ(*values.ProgramWait, *c.programWait) << c.what;
+        }
+        EXPECT_EQ(Content(), file) << c.what;
+    }
+}
+
+TEST_F(SettingsTest, SavingTheFastLinkWritesOnlyItsKey) {
+    ProgramValues values = Load();
+    const std::string fresh = Content();
+    ASSERT_TRUE(SaveFastLink(values, true).Ok());
+    EXPECT_TRUE(values.FastLink);
+    EXPECT_EQ(Content(), fresh + "Fast Link=True\r\n");
+    EXPECT_TRUE(Load().FastLink);
+    ASSERT_TRUE(SaveFastLink(values, false).Ok());
+    EXPECT_FALSE(values.FastLink);
+    EXPECT_EQ(Content(), fresh + "Fast Link=False\r\n");
+    EXPECT_FALSE(Load().FastLink);
 }
 
 TEST_F(SettingsTest, SettingsFileIsTheUpperCaseBaseNameInTheProgramFolder) {
@@ -119,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "30", 1, "", ""},
         SettingsCase{"SemicolonOnlyIsAnEmptyValueAndStays", "[Logging]\r\nLog Rate=;none\r\n", AllNine, 0.07f,
                      "", 1, "Log Rate=;none\r\n", "Log Rate=10"}),
-    [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SettingsCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SettingsTest, TheCsvOptionIsOnOnlyForTrueAndIsNeverWrittenBack) {
     const std::vector<std::pair<std::string, bool>> cases{
@@ -170,10 +245,12 @@ TEST_F(SettingsTest, PortsSectionMapsPortNumbersAndIsNeverWritten) {
         "[Ports]\r\n1=/dev/ttyUSB0\r\n2 = /tmp/a very long folder name that is longer than any setting value "
         "could be/board\r\n");
     const PortDeviceResolver resolve = PortsSectionResolver(Ini());
-    EXPECT_EQ(resolve(1), "/dev/ttyUSB0");
-    EXPECT_EQ(resolve(2),
+    EXPECT_EQ(resolve(1).path, "/dev/ttyUSB0");
+    EXPECT_EQ(resolve(1).source, Ini());
+    EXPECT_EQ(resolve(2).path,
               "/tmp/a very long folder name that is longer than any setting value could be/board");
-    EXPECT_EQ(resolve(3), DefaultPortDevice(3));
+    EXPECT_EQ(resolve(3).path, DefaultPortDevice(3));
+    EXPECT_EQ(resolve(3).source, "") << "the system's own name comes from no settings file";
     const std::string before = Content();
     Load();
     const std::string after = Content();

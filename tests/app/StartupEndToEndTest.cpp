@@ -1,47 +1,23 @@
-#include "AppFixture.h"
-#include "RomId.h"
+#include "SimProgram.h"
+#include "app/FrmChoosePort.h"
 #include "app/Settings.h"
 #include "link/Communication.h"
+#include "platform/Profile.h"
 #include "platform/QtRuntime.h"
 #include "platform/QtSerialPort.h"
 #include "support/SimProcess.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSerialPort>
+#include <QTableWidget>
+#include <QTimer>
 #include <cstdio>
 
 namespace quorvel::test {
 namespace {
-
-std::string ExpectedRomIdText() {
-    std::string text;
-    for (std::uint8_t byte : sim::DefaultRomId()) {
-        char pair[4];
-        std::snprintf(pair, sizeof pair, "%02X ", byte);
-        text += pair;
-    }
-    return text;
-}
-
-struct Program {
-    explicit Program(const SimProcess& sim) {
-        std::ofstream(ini, std::ios::binary) << "[Ports]\r\n1=" << sim.Link() << "\r\n";
-    }
-    QTemporaryDir dir;
-    std::string folder = dir.path().toStdString();
-    std::string ini = folder + "/QUORVEL.ini";
-    QtRuntime runtime;
-    ScriptedDialogs dialogs;
-    QtSerialPort port{PortsSectionResolver(ini)};
-    int exits = 0;
-    AppEnvironment env{runtime, port, dialogs, folder, "quorvel", Twips(96.0), [this] { ++exits; }, {}};
-    FrmAbout about{dialogs, env.twips, ExecutablePath(folder, "quorvel")};
-    Form2 form{env, about};
-    std::string RomIdCaption() const {
-        return form.findChild<QLabel*>(QStringLiteral("lblRomId"))->text().toStdString();
-    }
-};
 
 // The real program start against the simulated board on a pseudo-terminal, reached through [Ports].
 TEST(StartupEndToEndTest, StartsAgainstTheSimulatedBoard) {
@@ -88,6 +64,46 @@ TEST(StartupEndToEndTest, PortHeldByAnotherProgramIsReportedAndCanBeTakenLater) 
     EXPECT_TRUE(program.form.Values().CommOk);
     EXPECT_EQ(program.RomIdCaption(), ExpectedRomIdText());
     EXPECT_EQ(program.dialogs.Messages().size(), 1u);
+}
+
+// The settings name the simulated board's link for port 1; the chooser finds it there (the system's
+// own list leaves pseudo-terminals out) and makes it port 2.
+TEST(StartupEndToEndTest, ChoosePortFindsTheSimulatedBoardAndSwitchesToIt) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Running());
+    Program program(sim);
+    Main(program.about, program.form, program.runtime);
+    ASSERT_TRUE(program.form.Values().CommOk);
+
+    std::vector<QString> listed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<FrmChoosePort*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->optPort(2).setChecked(true);
+        QTableWidget& table = dialog->lstDevices();
+        for (int row = 0; row < table.rowCount(); ++row) {
+            if (table.item(row, 1)->text().toStdString() != sim.Link())
+                continue;
+            for (int column = 0; column < table.columnCount(); ++column)
+                listed.push_back(table.item(row, column)->text());
+            table.selectRow(row);
+        }
+        dialog->cmdOK().click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    program.form.findChild<QAction*>(QStringLiteral("mnuOptionsChoosePort"))->trigger();
+
+    EXPECT_EQ(listed, (std::vector<QString>{"1", QString::fromStdString(sim.Link()), "Pseudo-terminal", "",
+                                            "", "read and write"}));
+    std::string port2;
+    profile::GetString("Ports", "2", "", port2, 4096, program.ini);
+    EXPECT_EQ(port2, sim.Link());
+    EXPECT_EQ(ReadIniValue("System", "Comm Port", "", program.ini), "2");
+    EXPECT_TRUE(program.form.Values().CommOk);
+    EXPECT_EQ(program.form.Values().CommPortNumber, 2);
+    EXPECT_EQ(program.RomIdCaption(), ExpectedRomIdText());
+    EXPECT_TRUE(program.dialogs.Messages().empty());
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "AppFixture.h"
 #include "app/Settings.h"
+#include "app/StatusBar.h"
 #include "platform/QtSerialPort.h"
 
 #include <QAction>
 #include <QLabel>
+#include <cstdio>
 #include <random>
 
 namespace quorvel::test {
@@ -42,6 +44,40 @@ TEST_F(StartupTest, WakesTheBoardReadsTheRomIdAndOnlyThenStartsPolling) {
     EXPECT_TRUE(Action("mnuOptionsUseComm2")->isEnabled());
     EXPECT_EQ(form->Values().IniFileName, Ini());
     EXPECT_NE(ReadFile(Ini()).find("Comm Port=1\r\n"), std::string::npos);
+}
+
+TEST_F(StartupTest, FastLinkFromTheSettingsFileSpeedsUpTheStartFramesAndIsShown) {
+    struct Case {
+        const char* what;
+        std::string file;
+        double frameGapSeconds; // between the frames of the start: the board answers after 0.01 s
+        bool shown;
+    };
+    const Case cases[] = {
+        {"no key", "", 0.07, false},
+        {"True", "[System]\r\nFast Link=True\r\n", 0.01, true},
+        {"lower case", "[System]\r\nFast Link=true\r\n", 0.07, false},
+    };
+    for (const Case& c : cases) {
+        form.reset();
+        about.reset();
+        port.ClearFrames();
+        if (port.PortOpen())
+            port.SetPortOpen(false);
+        std::remove(Ini().c_str());
+        if (!c.file.empty())
+            WriteFile(Ini(), c.file);
+        Start();
+        const auto& frames = port.Frames();
+        ASSERT_EQ(frames.size(), 10u) << c.what;
+        for (std::size_t i = 1; i < frames.size(); ++i)
+            EXPECT_NEAR(frames[i].atSeconds - frames[i - 1].atSeconds, c.frameGapSeconds, 1e-6)
+                << c.what << i;
+        EXPECT_EQ(Action("mnuOptionsFastLink")->isChecked(), c.shown) << c.what;
+        EXPECT_EQ(form->Status().FastLinkPanel() != nullptr, c.shown) << c.what;
+        // The file gains nothing for the fast link at start-up.
+        EXPECT_EQ(ReadFile(Ini()).find("Fast Link"), c.file.find("Fast Link")) << c.what;
+    }
 }
 
 TEST_F(StartupTest, OtherPortNumbersDisableUseComm2) {
@@ -151,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"ByteOrderMark",
                 // The mark spoils the first header, so these keys are not found and the defaults apply.
                 [] { return std::string("\xEF\xBB\xBF[System]\r\nComm Port=2\r\n"); }, 1, 0.07f}),
-    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadFile>& testCase) { return std::string(testCase.param.name); });
 
 // [Ports] pointing at something that is not a serial device: the open fails with a message that says
 // so, and the program runs on without a port.
@@ -168,7 +204,7 @@ TEST_P(PortsEntryTest, OpenFailsWithAClearMessage) {
     WriteFile(Ini(), "[Ports]\r\n1=" + target + "\r\n");
     QtSerialPort realPort(PortsSectionResolver(Ini()));
     AppEnvironment realEnv{
-        runtime, realPort, dialogs, folder, "quorvel", Twips(96.0), [this] { ++exitCalls; }, {}};
+        runtime, realPort, dialogs, folder, "quorvel", Twips(96.0), [this] { ++exitCalls; }, {}, {}};
     FrmAbout realAbout(dialogs, realEnv.twips, "");
     Form2 realForm(realEnv, realAbout);
     Main(realAbout, realForm, runtime);
@@ -197,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error #: 8020"},
         PortTarget{"MissingPath", [](const std::string& folder) { return folder + "/gone/tty"; },
                    "Comm Port 1 is not available on this computer."}),
-    [](const ::testing::TestParamInfo<PortTarget>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PortTarget>& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace quorvel::test

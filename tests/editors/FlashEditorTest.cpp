@@ -6,33 +6,6 @@
 namespace quorvel::test {
 namespace {
 
-constexpr int ControlRegister = 0x62;
-constexpr int FlashData = 0x6F;
-constexpr int FlashAddress = 0x70;
-
-std::vector<SentFrame> PageRead(int page) {
-    std::vector<SentFrame> frames;
-    for (int address = page * 32; address < page * 32 + 32; ++address)
-        frames.push_back(Read(address));
-    return frames;
-}
-
-// The page command, then address, data and program command for each of the page's 32 bytes.
-std::vector<SentFrame> PageProgramming(int page, const std::vector<int>& values) {
-    std::vector<SentFrame> frames{Write(ControlRegister, 0x40 + page)};
-    for (int offset = 0; offset < 32; ++offset) {
-        frames.push_back(Write(FlashAddress, page * 32 + offset));
-        frames.push_back(Write(FlashData, values[static_cast<std::size_t>(offset)]));
-        frames.push_back(Write(ControlRegister, 0x0F));
-    }
-    return frames;
-}
-
-std::vector<SentFrame> Join(std::vector<SentFrame> a, const std::vector<SentFrame>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 using FlashEditorTest = EditorFixture;
 
 TEST(ValidateHexByteTest, AcceptsUpToTwoHexDigitsOnly) {
@@ -79,16 +52,20 @@ TEST_P(FlashByteEditTest, ProgramsTheWholePageOfTheEditedByte) {
     std::vector<int> pageValues;
     for (int a = page * 32; a < page * 32 + 32; ++a)
         pageValues.push_back(a == address ? edit.value : memory[static_cast<std::size_t>(a)]);
-    const std::vector<SentFrame> expected =
-        Join(edit.readFirst ? std::vector<SentFrame>{} : PageRead(page), PageProgramming(page, pageValues));
+    // The page is read back after programming to check it.
+    const std::vector<SentFrame> expected = Join(
+        Join(edit.readFirst ? std::vector<SentFrame>{} : PageRead(page), PageProgramming(page, pageValues)),
+        PageRead(page));
     EXPECT_EQ(sent, expected);
     EXPECT_EQ(Writes().size(), 97u);
+    EXPECT_EQ(memory[static_cast<std::size_t>(address)], edit.value) << "the chip took the byte";
     EXPECT_EQ(flash.CellText(edit.row, 3 + edit.headerDigit), Hex(edit.value));
     EXPECT_EQ(flash.FlashPageRead(page), edit.readFirst) << "the edit's own page read sets no flag";
 
     // No wait between the page command and the bytes beyond each write's reply wait.
     const auto& frames = port.Frames();
-    for (std::size_t i = frames.size() - 96; i < frames.size(); ++i)
+    const std::size_t pageCommand = frames.size() - 32 - 97;
+    for (std::size_t i = pageCommand + 1; i < pageCommand + 97; ++i)
         EXPECT_NEAR(frames[i].atSeconds - frames[i - 1].atSeconds, values.CommDelay, 1e-6);
     EXPECT_TRUE(signShownWhileWriting);
     EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0) << "polling paused throughout";
@@ -259,7 +236,8 @@ TEST_F(FlashEditorTest, WriteFlashProgramsBothPagesFromTheGrid) {
 
     std::vector<int> page1 = ImagePattern(1);
     page1[1] = 0;
-    EXPECT_EQ(sent, Join(PageProgramming(1, page1), PageProgramming(2, ImagePattern(2))));
+    EXPECT_EQ(sent, Join(Join(PageProgramming(1, page1), PageRead(1)),
+                         Join(PageProgramming(2, ImagePattern(2)), PageRead(2))));
     EXPECT_EQ(Writes().size(), 194u);
     ASSERT_EQ(signTexts.size(), 64u);
     EXPECT_EQ(signTexts.front(), "Programming Flash, Page 1");
@@ -270,6 +248,82 @@ TEST_F(FlashEditorTest, WriteFlashProgramsBothPagesFromTheGrid) {
     EXPECT_TRUE(FlashButton("cmdReadFlash")->isEnabled());
     EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0);
     EXPECT_TRUE(polling.Timer1().Enabled());
+}
+
+TEST_F(FlashEditorTest, WriteFlashThatLosesTheBoardStopsAndNamesTheAddressesInDoubt) {
+    for (int address = 0x20; address <= 0x5F; ++address)
+        flash.SetCellText(address / 16 - 1, address % 16 + 3, Hex(address * 37 % 256));
+    flash.EnableWriteFlash();
+    UnplugAt(Write(FlashAddress, 0x3C));
+
+    FlashButton("cmdWriteAllFlash")->click();
+
+    EXPECT_EQ(sent.back(), Write(FlashAddress, 0x3C)) << "nothing after the write that got no reply";
+    EXPECT_EQ(Writes().size(), 1u + 3 * 0x1C + 1);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    const auto& message = dialogs.Messages()[0];
+    EXPECT_EQ(message.text,
+              "Flash programming stopped: the write for address 3C got no valid reply. Addresses 3C "
+              "to 5F may not hold their new values.");
+    EXPECT_EQ(message.title, "Quorvel Monitor");
+    EXPECT_EQ(message.icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_FALSE(Control<QLineEdit>(picFlash, "txtProgFlashSign")->isVisible());
+    EXPECT_TRUE(FlashButton("cmdReadFlash")->isEnabled());
+}
+
+TEST_F(FlashEditorTest, AByteTheChipDoesNotTakeIsReportedAndTheGridShowsTheChip) {
+    chip->ignored = {0x57};
+    const std::string held = MemoryHex(0x57);
+    ClickCell(Ggg(), 4, 3 + 7);
+    TypeAndEnter(FlashEditorBox(), "3c");
+
+    EXPECT_EQ(Writes().size(), 97u);
+    EXPECT_EQ(sent.size(), 32u + 97u + 32u);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(
+        dialogs.Messages()[0].text,
+        "Flash programming finished, but the chip does not hold what was written:\naddress 57: written 3C, "
+        "chip holds " +
+            held + "\nThe grid shows what the chip holds.");
+    EXPECT_EQ(flash.CellText(4, 3 + 7), held);
+    EXPECT_FALSE(FlashEditorBox()->isVisible());
+    EXPECT_TRUE(polling.Timer1().Enabled());
+}
+
+TEST_F(FlashEditorTest, ReadsThatFailShowNoByteAndAnEditReadsThePageAgain) {
+    SpoilReplies({Read(0x25), Read(0x46)}, LineFault::SyncLost);
+    FlashButton("cmdReadFlash")->click();
+
+    EXPECT_EQ(flash.CellText(1, 3 + 5), "??");
+    EXPECT_EQ(flash.CellText(3, 3 + 6), "??");
+    EXPECT_EQ(flash.CellText(1, 3 + 4), MemoryHex(0x24));
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text,
+              "Reading flash: Addresses 25, 46 gave no valid reply. Their cells show ?? instead of a value.");
+    EXPECT_FALSE(flash.FlashPageRead(1)) << "a page with a byte missing does not count as read";
+    EXPECT_FALSE(flash.FlashPageRead(2));
+
+    // Programming rewrites the whole page, so an edit reads it first and writes nothing while a
+    // byte of it stays unknown.
+    ClearRecord();
+    ClickCell(Ggg(), 1, 3);
+    TypeAndEnter(FlashEditorBox(), "11");
+    EXPECT_EQ(sent, PageRead(1));
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text,
+              "Reading flash: Address 25 gave no valid reply. Its cell shows ?? instead "
+              "of a value. Nothing was written to the chip.");
+    EXPECT_TRUE(FlashEditorBox()->isVisible());
+    EXPECT_EQ(FlashEditorBox()->text(), "11");
+    EXPECT_TRUE(polling.Timer1().Enabled());
+
+    lineFault = nullptr;
+    ClearRecord();
+    TypeAndEnter(FlashEditorBox(), "11");
+    EXPECT_EQ(Writes().size(), 97u);
+    EXPECT_EQ(flash.CellText(1, 3 + 5), MemoryHex(0x25));
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST_F(FlashEditorTest, CellThatHoldsNoByteRefusesTheWholeCommandBeforeAnyWrite) {
@@ -315,10 +369,10 @@ TEST_F(FlashEditorTest, NoSecondChipSequenceStartsWhileAPageIsProgrammed) {
     QCoreApplication::sendEvent(FlashEditorBox(), &enter);
 
     ASSERT_TRUE(scheduled);
-    std::vector<int> values;
+    std::vector<int> expected;
     for (int address = 0x20; address < 0x40; ++address)
-        values.push_back(address == 0x20 ? 0x55 : memory[static_cast<std::size_t>(address)]);
-    EXPECT_EQ(sent, Join(PageRead(1), PageProgramming(1, values)));
+        expected.push_back(address == 0x20 ? 0x55 : memory[static_cast<std::size_t>(address)]);
+    EXPECT_EQ(sent, Join(Join(PageRead(1), PageProgramming(1, expected)), PageRead(1)));
     EXPECT_EQ(dialogs.Beeps(), 3);
     EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0);
 }

@@ -3,15 +3,6 @@
 namespace quorvel::test {
 namespace {
 
-constexpr int ControlRegister = 0x62;
-
-std::vector<SentFrame> RamRead() {
-    std::vector<SentFrame> frames;
-    for (int address = 0; address < 32; ++address)
-        frames.push_back(Read(address));
-    return frames;
-}
-
 int RowOf(int address) {
     return address < 16 ? 1 : 2;
 }
@@ -58,14 +49,7 @@ TEST_F(RamEditorTest, WriteButtonsStartDisabledAndAReadEnablesThem) {
 
 TEST_F(RamEditorTest, SingleByteWriteShowsTheValueReadBack) {
     // A chip that does not take the write at 0x1C: the cell shows what it still holds.
-    std::vector<std::uint8_t> stubborn = memory;
-    auto board = ScriptedPort::Board(memory);
-    UseBoard([&](const ScriptedPort::Bytes& frame) {
-        auto reply = board(frame);
-        if (frame[1] == 'Q' && frame[2] == 0x1C)
-            memory[0x1C] = stubborn[0x1C];
-        return reply;
-    });
+    chip->ignored = {0x1C};
     struct Case {
         int row;
         int column;
@@ -73,11 +57,15 @@ TEST_F(RamEditorTest, SingleByteWriteShowsTheValueReadBack) {
         int address;
         int value;
         std::string shown;
+        std::string message;
     };
     const Case cases[] = {
-        {1, 1, "", 0x00, 0x00, "00"},
-        {2, 16, "a7", 0x1F, 0xA7, "A7"},
-        {2, 13, "5a", 0x1C, 0x5A, MemoryHex(0x1C)},
+        {1, 1, "", 0x00, 0x00, "00", ""},
+        {2, 16, "a7", 0x1F, 0xA7, "A7", ""},
+        {2, 13, "5a", 0x1C, 0x5A, MemoryHex(0x1C),
+         "Writing RAM finished, but the chip does not hold what was written:\naddress 1C: written 5A, chip "
+         "holds " +
+             MemoryHex(0x1C) + "\nThe grid shows what the chip holds."},
     };
     for (const Case& c : cases) {
         ClearRecord();
@@ -92,6 +80,12 @@ TEST_F(RamEditorTest, SingleByteWriteShowsTheValueReadBack) {
         EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0);
         EXPECT_TRUE(polling.Timer1().Enabled());
         EXPECT_FALSE(RamEditorBox()->isVisible());
+        if (c.message.empty()) {
+            EXPECT_TRUE(dialogs.Messages().empty()) << c.entry;
+        } else {
+            ASSERT_EQ(dialogs.Messages().size(), 1u) << c.entry;
+            EXPECT_EQ(dialogs.Messages()[0].text, c.message);
+        }
     }
 }
 
@@ -139,6 +133,8 @@ TEST_F(RamEditorTest, WriteGridToRamRightAfterAReadWritesTheSameBytesBack) {
     std::vector<SentFrame> expected;
     for (int address = 0; address < 32; ++address)
         expected.push_back(Write(address, memory[static_cast<std::size_t>(address)]));
+    const auto readBack = RamRead();
+    expected.insert(expected.end(), readBack.begin(), readBack.end());
     EXPECT_EQ(sent, expected);
     EXPECT_TRUE(signShown);
     EXPECT_FALSE(sign->isVisible());
@@ -157,6 +153,52 @@ TEST_F(RamEditorTest, WriteGridToRamRefusesACellThatHoldsNoByte) {
     EXPECT_NE(dialogs.Messages()[0].text.find("address 12"), std::string::npos) << dialogs.Messages()[0].text;
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(RamButton("cmdWriteAllRam")->isEnabled());
+}
+
+TEST_F(RamEditorTest, ReadRamShowsNoMadeUpByteAndWriteGridRefusesTheGap) {
+    SpoilReplies({Read(0x03)}, LineFault::Unplugged);
+    RamButton("cmdReadRam")->click();
+    EXPECT_EQ(sent, RamRead());
+    EXPECT_EQ(ram.CellText(1, 4), "??");
+    EXPECT_EQ(ram.CellText(1, 5), MemoryHex(0x04));
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text,
+              "Reading RAM: Address 03 gave no valid reply. Its cell shows ?? instead of a value.");
+
+    lineFault = nullptr;
+    ClearRecord();
+    RamButton("cmdWriteAllRam")->click();
+    EXPECT_TRUE(sent.empty()) << "an unknown byte is never written as a guess";
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_NE(dialogs.Messages()[0].text.find("address 03"), std::string::npos);
+}
+
+TEST_F(RamEditorTest, WritesThatGetNoReplyStopTheCommandAndSaySo) {
+    RamButton("cmdReadRam")->click();
+    ClearRecord();
+    UnplugAt(Write(0x0A, memory[0x0A]));
+    RamButton("cmdWriteAllRam")->click();
+    EXPECT_EQ(sent.size(), 11u);
+    EXPECT_EQ(sent.back(), Write(0x0A, memory[0x0A]));
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, "Writing RAM stopped: the write to address 0A got no valid reply. "
+                                          "Addresses 0A to 1F may not hold their new values.");
+    EXPECT_FALSE(Control<QLineEdit>(picRam, "txtProgRamSign")->isVisible());
+    EXPECT_TRUE(RamButton("cmdWriteAllRam")->isEnabled());
+    EXPECT_TRUE(polling.Timer1().Enabled());
+
+    // The copy from flash page 0 that got no reply is not followed by a read of the RAM.
+    ClearRecord();
+    const std::string before = ram.CellText(1, 1);
+    UnplugAt(Write(ControlRegister, 0x48));
+    RamButton("cmdFlash2Ram")->click();
+    EXPECT_EQ(sent, (std::vector<SentFrame>{Write(ControlRegister, 0x48)}));
+    EXPECT_EQ(ram.CellText(1, 1), before);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text,
+              "Transfer Flash Page 0 to RAM stopped: the transfer command got no valid "
+              "reply. The RAM may not hold flash page 0, so it was not read into the "
+              "grid.");
 }
 
 TEST_F(RamEditorTest, TransfersBetweenFlashPage0AndRam) {

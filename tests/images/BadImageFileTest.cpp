@@ -72,14 +72,14 @@ TEST_F(BadImageFileTest, LoadsWhatTheProfileRulesGiveAndNothingElse) {
             keys.push_back(address % 3 == 0 ? " " + ImageKey(address) : ImageKey(address));
         keys.push_back("20");
         for (const char* section : {"Flash Data", "flash data ", "Ram Data"}) {
-            const std::vector<std::string> values = profile::GetStrings(section, keys, "dflt ", 60, path);
-            ASSERT_EQ(values.size(), keys.size());
+            const std::vector<std::string> read = profile::GetStrings(section, keys, "dflt ", 60, path);
+            ASSERT_EQ(read.size(), keys.size());
             for (std::size_t i = 0; i < keys.size(); ++i) {
                 std::string one;
                 const std::size_t count =
                     profile::GetString(section, keys[i].c_str(), "dflt ", one, 60, path);
-                EXPECT_EQ(values[i], one) << bad.name << " [" << section << "] " << keys[i];
-                EXPECT_EQ(values[i].size(), count);
+                EXPECT_EQ(read[i], one) << bad.name << " [" << section << "] " << keys[i];
+                EXPECT_EQ(read[i].size(), count);
             }
         }
     }

@@ -35,6 +35,26 @@ TEST_F(ImageFileTest, NewFlashAndRamImagesAreWrittenByteForByte) {
     EXPECT_TRUE(sent.empty()) << "images never touch the chip";
 }
 
+TEST_F(ImageFileTest, AnOpenedImageTheChipDoesNotTakeIsReportedByWriteFlash) {
+    WriteBytes(PathOf("flash.txt"), Fixture("flash-image.txt"));
+    dialogs.QueueFile(PathOf("flash.txt"));
+    images.OpenFlashFile();
+    chip->ignored = {0x30};
+    const std::string held = MemoryHex(0x30);
+    ClearRecord();
+
+    FlashButton("cmdWriteAllFlash")->click();
+
+    EXPECT_EQ(Writes().size(), 194u);
+    for (int address = 0x20; address <= 0x5F; ++address)
+        EXPECT_EQ(FlashCell(address), address == 0x30 ? held : FlashPattern(address)) << address;
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_NE(
+        dialogs.Messages()[0].text.find("address 30: written " + FlashPattern(0x30) + ", chip holds " + held),
+        std::string::npos)
+        << dialogs.Messages()[0].text;
+}
+
 TEST_F(ImageFileTest, BothImagesMergeIntoOneFileAndEachLoadReadsItsOwnSection) {
     FillFlash(FlashPattern);
     FillRam(RamPattern);

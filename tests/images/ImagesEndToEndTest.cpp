@@ -8,7 +8,8 @@ namespace {
 
 class ImagesEndToEnd : public ::testing::Test, public SimBoardLink {
 protected:
-    ImagesEndToEnd() : SimBoardLink(0.02f) {
+    ImagesEndToEnd() : SimBoardLink(0.05f) {
+        EndExchangesOnTheirReply();
         scan.target = &polling;
         flash.InitFlashGrid();
         ram.InitRamGrid();

@@ -33,7 +33,12 @@ TEST_F(FrmCommTest, FailuresShowTheirMessageAndReturnTheirNumber) {
     struct Case {
         Result failure;
         std::string message; // empty: no message
+        PortDevice device = {};
     };
+    PortDevice usb("/dev/ttyUSB0");
+    usb.group = "dialout";
+    PortDevice usbInGroup = usb;
+    usbInGroup.inGroup = true;
     const Case cases[] = {
         {{SerialError::PortNotAvailable, "No such file or directory"},
          "Comm Port 2 is not available on this computer. You may use the options menu to change the port."},
@@ -43,10 +48,26 @@ TEST_F(FrmCommTest, FailuresShowTheirMessageAndReturnTheirNumber) {
          "menu to change the port."},
         {{SerialError::PortNotOpen, "Port not open"}, ""},
         {{SerialError::Other, "/tmp is not a serial device"}, "Error #: 8020  /tmp is not a serial device"},
+        // Not "in use": the user is told what stops them and how to put it right.
+        {{SerialError::PermissionDenied, "Permission denied"},
+         "You may not open /dev/ttyUSB0 (port 2). It belongs to the group dialout, which this session is not "
+         "a member of. Become a member (as administrator: usermod -aG dialout YOUR-USER-NAME), then log out "
+         "and in again. You may use the Options menu to change the port.",
+         usb},
+        {{SerialError::PermissionDenied, "Permission denied"},
+         "You may not open /dev/ttyUSB0 (port 2). Its permissions do not let the group dialout read and "
+         "write "
+         "it; ask the administrator to allow that. You may use the Options menu to change the port.",
+         usbInGroup},
+        {{SerialError::PermissionDenied, "Permission denied"},
+         "You may not open /dev/ttyS1 (port 2). Ask the administrator to let you read and write it. You may "
+         "use the Options menu to change the port.",
+         PortDevice("/dev/ttyS1")},
     };
     for (const Case& c : cases) {
         dialogs.Clear();
         port.SetOpenResult(2, c.failure);
+        port.SetDevice(2, c.device);
         std::int16_t portNumber = 2;
         EXPECT_EQ(comm.ValidateCommPort(portNumber), c.failure.number);
         // The port that was open is closed by then.

@@ -1,5 +1,6 @@
 #include "DataLogFixture.h"
 #include "logging/CsvLog.h"
+#include "logging/LogNames.h"
 #include "monitor/RegisterMonitor.h"
 #include "monitor/VoltageConversion.h"
 #include "support/SimBoardLink.h"
@@ -148,6 +149,102 @@ TEST(DataLogEndToEndTest, LoggedReadingsFollowTheSimulatedChip) {
     const float nominal =
         ConvertVoltage(bat[0].toInt(nullptr, 16), bat[1].toInt(nullptr, 16), 0).correctedVoltage;
     EXPECT_NEAR(std::stod(records.back()[column("BAT (mV)")]), nominal, 2047 * 0.128);
+    QLocale::setDefault(QLocale::system());
+}
+
+// A board that puts one to three noise bytes before every seventh reply. The log must hold only what
+// the chip holds: each logged value is either the start value (not read yet) or one the chip had.
+// A value built from a noisy reply shows: the register's address or the sync byte as a counter's
+// high byte, an address as MODE/WOE, bits outside the fused offset in BATH.
+TEST(DataLogEndToEndTest, TheLogNeverRecordsAValueBuiltFromABadReply) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SimBoardLink board(0.07f, {QStringLiteral("--speed"), QStringLiteral("60"),
+                               QStringLiteral("--noise-every"), QStringLiteral("7")});
+    ASSERT_TRUE(board.sim.Running());
+    ASSERT_EQ(board.openResult, 0);
+    QtRuntime& runtime = board.runtime;
+    ProgramValues& values = board.values;
+    Communication& link = board.link;
+    values.LogRate = "1";
+    values.LogRegisterList = AllNine;
+    link.SendCommandR();
+
+    ChipOwner owner(runtime, board.dialogs, values, board.scan);
+    QWidget form;
+    QWidget picRegisters(&form);
+    int syncLost = 0;
+    RegisterMonitor monitor(
+        MonitorServices{runtime, link, owner, board.dialogs, values, "Quorvel Monitor",
+                        [&](const std::string& text) { syncLost += text == "ERROR - Sync Byte Lost"; }},
+        &form, &picRegisters, Twips(96.0));
+    board.scan.target = &monitor;
+    monitor.InitRegisterGrid();
+    monitor.SetScanChecked(true);
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("noisy.LOG")).toStdString();
+    DataLog log(LogServices{runtime,
+                            board.dialogs,
+                            values,
+                            monitor.State(),
+                            owner,
+                            "Quorvel Monitor",
+                            [] { return std::string(); },
+                            {},
+                            {}});
+    board.dialogs.QueueFile(path);
+    log.MnuLogClick();
+    ASSERT_TRUE(log.Logging());
+    runtime.ProcessUntil(runtime.NowSeconds() + 8.5);
+    log.MnuLogClick();
+    // What the chip holds now, read between ticks and again until a read comes through clean.
+    owner.PausePolling();
+    while (owner.TickRunning())
+        runtime.ProcessUntil(runtime.NowSeconds() + 0.02);
+    auto clean = [&](int address) {
+        int value = -1;
+        for (int attempt = 0; attempt < 10 && link.ReadByte(address, value) != ResultCode::InSync; ++attempt)
+            value = -1;
+        return value;
+    };
+    auto cleanWord = [&](int lowAddress) {
+        int high = 0, low = 0, word = -1;
+        for (int attempt = 0;
+             attempt < 10 && link.ReadWord(lowAddress, high, low, word) != ResultCode::InSync; ++attempt)
+            word = -1;
+        return word;
+    };
+    const int counterLimits[] = {cleanWord(0x6D), cleanWord(0x6B), cleanWord(0x69), cleanWord(0x67),
+                                 cleanWord(0x65)};
+    const int modeWoe = clean(0x64);
+    const int clr = clean(0x63);
+    EXPECT_GT(syncLost, 0) << "the board's noise never reached the polling";
+
+    const QStringList lines = Lines(ReadFile(path));
+    ASSERT_GE(lines.size(), 6 + 6);
+    std::vector<int> previous(5, 0);
+    for (qsizetype i = 6; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].toStdString());
+        const QStringList fields = lines[i].split(u'\t');
+        ASSERT_EQ(fields.size(), 12);
+        // Counters only count up, and never beyond what the chip holds after the log.
+        for (int c = 0; c < 5; ++c) {
+            const int value = fields[3 + c].trimmed().toInt();
+            EXPECT_GE(value, previous[static_cast<std::size_t>(c)]) << LogNames[static_cast<std::size_t>(c)];
+            EXPECT_LE(value, counterLimits[c]) << LogNames[static_cast<std::size_t>(c)];
+            previous[static_cast<std::size_t>(c)] = value;
+        }
+        // The charge direction bits may change; POR and the WOE code do not.
+        const int mode = fields[8].trimmed().toInt();
+        EXPECT_TRUE(mode == 0 || (mode & 0x0F) == (modeWoe & 0x0F)) << mode;
+        const int clrLogged = fields[9].trimmed().toInt();
+        EXPECT_TRUE(clrLogged == 0 || clrLogged == clr) << clrLogged;
+        const QString bat = fields[11].trimmed();
+        if (!bat.isEmpty()) {
+            EXPECT_EQ(bat.section(u' ', 0, 0).toInt(nullptr, 16) & 0xF8, 0x98) << bat.toStdString();
+        }
+    }
+    EXPECT_GT(previous[1], 0) << "the charge count was never logged";
     QLocale::setDefault(QLocale::system());
 }
 

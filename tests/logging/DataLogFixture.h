@@ -56,6 +56,17 @@ inline const std::string AllNine =
     "DCR     \tCCR     \tSCR     \tDTC     \tCTC     \tMODE/WOE\tCLR     \tTEMP    \tBAT     \t";
 inline const std::string RomId = "01 23 45 67 89 AB CD EF ";
 
+// The first lines of a log started at `dateTime` logging the registers of `list`.
+inline std::string Header(const std::string& dateTime, const std::string& list) {
+    return "Quorvel Monitor Version: 1.6.0\tVeridane Quorvel Battery Monitor\r\n" + dateTime + "\t\r\n" +
+           "ROM ID: 01 23 45 67 89 AB CD EF \r\n" + "\r\n" + "Sample  \tStamp      \tElapsed(s) \t" + list +
+           "\r\n\r\n";
+}
+
+// A sample line's values for the fixture's readings, all nine registers logged.
+inline const std::string AllNineValues =
+    "1234    \t567     \t89      \t4096    \t8192    \t142     \t0       \t298.25  \t9D 40   ";
+
 // The data log on the virtual clock with scripted dialogs, a fixed wall clock and the en_US locale,
 // logging into a temporary folder.
 class DataLogFixture : public ::testing::Test {

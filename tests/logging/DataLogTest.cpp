@@ -1,22 +1,17 @@
 #include "DataLogFixture.h"
+#include "logging/FrmLogOptions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel::test {
 namespace {
-
-std::string Header(const std::string& dateTime, const std::string& list) {
-    return "Quorvel Monitor Version: 1.6.0\tVeridane Quorvel Battery Monitor\r\n" + dateTime + "\t\r\n" +
-           "ROM ID: 01 23 45 67 89 AB CD EF \r\n" + "\r\n" + "Sample  \tStamp      \tElapsed(s) \t" + list +
-           "\r\n\r\n";
-}
-
-const std::string AllNineValues =
-    "1234    \t567     \t89      \t4096    \t8192    \t142     \t0       \t298.25  \t9D 40   ";
 
 using DataLogTest = DataLogFixture;
 
@@ -106,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"OutOfOrder", "BAT     \tDCR     \t", "\t1234    \t9D 40   "},
         // Nothing selected: the three leading fields only, and the log goes on.
         SelectionCase{"None", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(DataLogTest, ChangedSelectionAppliesFromTheNextSampleButTheIntervalStays) {
     StartLog("day.LOG", At(15, 4, 5));
@@ -272,6 +267,34 @@ TEST_F(DataLogTest, WriteFailureMidLogReportsAndClosesKeepingTheSamplesWritten) 
     EXPECT_EQ(dialogs.Messages().size(), 1u);
 }
 
+// A file that is gone from its folder would take every later sample where nobody can read it.
+TEST_F(DataLogTest, ASampleThatFindsItsFileGoneStopsTheLog) {
+    const std::vector<std::pair<const char*, std::function<void(const QString&)>>> removals{
+        {"file deleted", [](const QString& folder) { QFile::remove(folder + "/day.LOG"); }},
+        {"folder removed", [](const QString& folder) { QDir(folder).removeRecursively(); }},
+    };
+    for (const auto& [what, remove] : removals) {
+        SCOPED_TRACE(what);
+        dialogs.Clear();
+        const QString folder = dir.filePath(QStringLiteral("run"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        polling.SetScanChecked(true);
+        StartLog("run/day.LOG", At(15, 4, 5));
+        TickAt(At(15, 4, 15));
+        ASSERT_EQ(log.LogSampleCount(), 1);
+        remove(folder);
+        TickAt(At(15, 4, 25));
+
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(dialogs.Messages()[0].text, std::string("Error Logging Data: ") + std::strerror(ENOENT));
+        EXPECT_EQ(dialogs.Messages()[0].title, "Quorvel System Error");
+        EXPECT_FALSE(log.Logging());
+        EXPECT_EQ(windowCaption, "Quorvel Monitor");
+        EXPECT_EQ(menuCaption, "Start Data &Log");
+        EXPECT_FALSE(log.TmrLogging().Enabled());
+    }
+}
+
 TEST_F(DataLogTest, FailedCloseIsReportedAndStillEndsTheLog) {
     auto writer = std::make_unique<FailingWriter>();
     writer->closeError = EIO;
@@ -383,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPathCase{"Blank", [](const QTemporaryDir&) { return std::string("  "); }, {ENOENT}},
         // The device opens and then refuses the header.
         BadPathCase{"FullDevice", [](const QTemporaryDir&) { return std::string("/dev/full"); }, {ENOSPC}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct IntervalCase {
     const char* logRate;
@@ -422,6 +445,18 @@ TEST_F(DataLogTest, StartsOnlyWithAnIntervalTheTimerCanKeep) {
             log.MnuLogClick();
         }
     }
+}
+
+TEST_F(DataLogTest, ALogRefusedAfterOptionsStoredNoIntervalQuotesTheEmptySetting) {
+    values.IniFileName = Path("QUORVEL.ini");
+    values.LogRate = "7"; // not offered: the dialog opens with no interval selected
+    FrmLogOptions options(values);
+    options.CmdOkClick();
+    log.MnuLogClick();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text.rfind("Cannot Start Data Log: the logging interval \"\" is not", 0),
+              0u)
+        << dialogs.Messages()[0].text;
 }
 
 } // namespace

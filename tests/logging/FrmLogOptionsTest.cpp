@@ -149,11 +149,12 @@ TEST_F(FrmLogOptionsTest, OkWithAnIntervalOutsideTheListAndAllBoxesClearedStores
 
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(values.LogRegisterList, "");
-    EXPECT_EQ(values.LogRate, "0");
     for (const char* name : Names)
         EXPECT_EQ(Setting(name), "False") << name;
-    // Present and empty: the next start reads it as missing and writes the default back.
+    // Present and empty: the next start reads it as missing and writes the default back. Until then
+    // LogRate holds the same empty text.
     EXPECT_EQ(Setting("Log Rate"), "");
+    EXPECT_EQ(values.LogRate, "");
     EXPECT_NE(ReadFile(values.IniFileName).find("Log Rate=\r\n"), std::string::npos);
 }
 

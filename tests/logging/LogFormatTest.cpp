@@ -66,6 +66,17 @@ TEST(LogFormatTest, OverlongFieldsAreCutSoTheColumnsStayAligned) {
               "1       \t" + std::string("오후 3시 4분 15") + "\t0          \r\n");
 }
 
+TEST(LogFormatTest, ReadingsNotTakenSinceTheLinkWasLostAreBlankInTheirColumns) {
+    MonitorState state{.Dcr = 300, .Ccr = 1000, .TemperatureK = 298.25f, .BatRegsText = "9D 40"};
+    state.MarkAllNotRead();
+    state.Taken(Reading::Ccr);
+    state.Taken(Reading::Bat);
+    const QDateTime at(QDate(2024, 12, 11), ThreePm);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(LogSampleLine(7, at, 60, "DCR     \tCCR     \tTEMP    \tBAT     \t", state, us),
+              "7       \t3:04:15 PM \t60         \t        \t1000    \t        \t9D 40   \r\n");
+}
+
 TEST(LogFormatTest, HeaderNamesProgramVersionStartRomIdAndColumns) {
     const std::string header =
         LogHeaderText(QDateTime(QDate(2024, 12, 11), QTime(15, 4, 5)), "01 23 45 67 89 AB CD EF ",

@@ -16,6 +16,7 @@ namespace {
 class MonitorEndToEnd : public ::testing::Test, public SimBoardLink {
 protected:
     MonitorEndToEnd() : SimBoardLink(0.03f, {"--speed", "60"}) {
+        EndExchangesOnTheirReply();
         picRegisters = new QWidget(&form);
         monitor = std::make_unique<RegisterMonitor>(
             MonitorServices{runtime, link, owner, dialogs, values, "Quorvel Monitor",

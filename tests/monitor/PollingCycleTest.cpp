@@ -229,7 +229,7 @@ TEST_F(PollingCycleTest, TheWoeListWritesOnlyAChoiceMadeInItsOpenList) {
             QApplication::sendEvent(list, &event);
         };
     };
-    auto key = [list](Qt::Key key, const QString& text = QString()) {
+    auto press = [list](Qt::Key key, const QString& text = QString()) {
         return [list, key, text] {
             QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
             QApplication::sendEvent(list, &event);
@@ -238,11 +238,11 @@ TEST_F(PollingCycleTest, TheWoeListWritesOnlyAChoiceMadeInItsOpenList) {
     const std::vector<std::pair<const char*, std::function<void()>>> strays{
         {"wheel down", wheel(-1)},
         {"wheel up after down", wheel(1)},
-        {"down arrow", key(Qt::Key_Down)},
-        {"end", key(Qt::Key_End)},
-        {"page down", key(Qt::Key_PageDown)},
-        {"typed w", key(Qt::Key_W, "w")},
-        {"typed 1", key(Qt::Key_1, "1")},
+        {"down arrow", press(Qt::Key_Down)},
+        {"end", press(Qt::Key_End)},
+        {"page down", press(Qt::Key_PageDown)},
+        {"typed w", press(Qt::Key_W, "w")},
+        {"typed 1", press(Qt::Key_1, "1")},
     };
     const std::size_t before = port.Frames().size();
     for (const auto& [what, act] : strays) {

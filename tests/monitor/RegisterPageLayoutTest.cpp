@@ -168,18 +168,18 @@ TEST_F(RegisterPageLayoutTest, TheReadingsLieWhereTheLayoutPutsThemInStackingOrd
                                                                     {"lblGeneric2", "Offset Voltage:"},
                                                                     {"lblGeneric3", "Gain Correction:"},
                                                                     {"lblGeneric4", "Corrected Voltage:"}};
-    const std::vector<const char*> values{"lblRawVltg", "lblOfstVltg", "lblCorrFactor", "lblVltg"};
+    const std::vector<const char*> valueNames{"lblRawVltg", "lblOfstVltg", "lblCorrFactor", "lblVltg"};
     for (int i = 0; i < 4; ++i) {
         const auto index = static_cast<std::size_t>(i);
         EXPECT_EQ(LabelText(captions[index].first), captions[index].second);
         EXPECT_EQ(Find<QWidget>(captions[index].first)->pos(), twips.Point(6720, 1080 + 240 * i));
-        const QLabel* value = Find<QLabel>(values[index]);
+        const QLabel* value = Find<QLabel>(valueNames[index]);
         EXPECT_EQ(value->geometry(), Expected(8280, 1080 + 240 * i, 685, 255));
         EXPECT_TRUE(value->alignment() & Qt::AlignRight);
         EXPECT_EQ(value->frameShape(), QFrame::NoFrame);
         EXPECT_EQ(Find<QWidget>(QString("lblVoltUnit%1").arg(i))->pos(), twips.Point(9000, 1080 + 240 * i));
         // Voltage readings above the blockers above the meters.
-        EXPECT_GT(IndexAmongSiblings(values[index]), IndexAmongSiblings("shpBlocker2"));
+        EXPECT_GT(IndexAmongSiblings(valueNames[index]), IndexAmongSiblings("shpBlocker2"));
         EXPECT_GT(IndexAmongSiblings(captions[index].first), IndexAmongSiblings("shpBlocker0"));
     }
     for (int i = 0; i < 8; ++i)
@@ -195,6 +195,19 @@ TEST_F(RegisterPageLayoutTest, TheReadingsLieWhereTheLayoutPutsThemInStackingOrd
           "lblMeterLabel5", "lblMeterLabel6", "lblMeterLabel7"})
         EXPECT_EQ(!Find<QWidget>(name)->isHidden(), shown.count(name) == 1) << name;
     EXPECT_EQ(form.findChild<QWidget*>("lblMeter3"), nullptr);
+    // Two columns of four: captions 900 wide, values 1200 wide, rows 300 apart (a label whose text
+    // needs more room in a substitute face grows to the right).
+    for (int i = 0; i < 8; ++i) {
+        const int top = 900 + 300 * (i % 4);
+        const QRect caption = Find<QWidget>(QString("lblMeterLabel%1").arg(i))->geometry();
+        EXPECT_EQ(caption.topLeft(), twips.Point(i < 4 ? 6120 : 8340, top)) << i;
+        EXPECT_TRUE(caption.contains(Expected(i < 4 ? 6120 : 8340, top, 900, 285))) << i;
+        if (i != 3) {
+            EXPECT_EQ(Find<QWidget>(QString("lblMeter%1").arg(i))->geometry(),
+                      Expected(i < 4 ? 7080 : 9420, top, 1200, 285))
+                << i;
+        }
+    }
     EXPECT_EQ(LabelText("lblMeterLabel0"), "Rem Cap ");
     EXPECT_EQ(LabelText("lblMeterLabel5"), "Batt. Vltg");
 

@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -27,8 +28,8 @@ namespace fs = std::filesystem;
 // A fresh folder per test, removed with everything in it afterwards.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quorvel-profile-XXXXXX").string();
+    explicit TempFolder(const fs::path& parent = fs::temp_directory_path()) {
+        std::string pattern = (parent / "quorvel-profile-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (::mkdtemp(name.data()) == nullptr)
@@ -402,6 +403,89 @@ TEST(ProfileWriteTest, WritesLikeTheClassicFunction) {
             ReadResult result = Get(read.section, read.key, "def", 100, file);
             EXPECT_EQ(Visible(result.out), Visible(read.expected)) << read.section << "/" << read.key;
         }
+    }
+}
+
+// Several keys as one change: the bytes of the same WriteString calls one after the other.
+
+std::vector<Entry> EntriesOf(const std::vector<Call>& calls) {
+    std::vector<Entry> entries;
+    for (const Call& call : calls)
+        entries.push_back({call.section, call.key, call.value});
+    return entries;
+}
+
+TEST(ProfileWriteTest, WriteStringsGivesTheBytesOfTheSameWriteStringCalls) {
+    for (const WriteCase& row : WriteCases) {
+        const bool setsKeysOnly = std::all_of(row.calls.begin(), row.calls.end(), [](const Call& call) {
+            return call.section != nullptr && call.key != nullptr && call.value != nullptr;
+        });
+        if (!setsKeysOnly)
+            continue;
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        const std::string file = folder.File("write.ini");
+        if (row.before)
+            WriteBytes(file, *row.before);
+        const Result result = WriteStrings(EntriesOf(row.calls), file);
+        EXPECT_TRUE(result.Ok()) << result.description;
+        EXPECT_EQ(Visible(ReadBytes(file)), Visible(row.after));
+        EXPECT_EQ(folder.Entries(), std::set<std::string>{"write.ini"});
+    }
+}
+
+// Files and entries drawn from small alphabets, so that entries keep meeting each other's sections
+// and keys, duplicates, odd line breaks and lines that belong to no section. On a memory file
+// system where one is available: the calls synchronise every file they write.
+TEST(ProfileWriteTest, WriteStringsAgreesWithOneCallPerEntryOnMixedFiles) {
+    const fs::path memory = "/dev/shm";
+    TempFolder folder(fs::is_directory(memory) ? memory : fs::temp_directory_path());
+    std::mt19937 generator(7);
+    auto pick = [&](const std::vector<std::string>& choices) {
+        return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(generator)];
+    };
+    const std::vector<std::string> sections = {"a", "A", "b", " b ", "Flash Data", ""};
+    const std::vector<std::string> keys = {"k", "K", "j", "20", " 21", ""};
+    const std::vector<std::string> values = {"1", "", " v ", "\"q\"", "x;y"};
+    const std::vector<std::string> breaks = {"\r\n", "\n", "\r"};
+    const std::vector<std::string> others = {";c", "stray", "", "  ", "k=top", "[a]b]", "[b"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int lineCount = std::uniform_int_distribution<int>(0, 9)(generator);
+        for (int line = 0; line < lineCount; ++line) {
+            switch (std::uniform_int_distribution<int>(0, 2)(generator)) {
+            case 0:
+                text += "[" + pick(sections) + "]";
+                break;
+            case 1:
+                text += pick(keys) + "=" + pick(values);
+                break;
+            default:
+                text += pick(others);
+                break;
+            }
+            // The last line goes without a break now and then.
+            if (line + 1 < lineCount || generator() % 3 != 0)
+                text += pick(breaks);
+        }
+        std::vector<Entry> entries;
+        const int entryCount = std::uniform_int_distribution<int>(1, 6)(generator);
+        for (int i = 0; i < entryCount; ++i)
+            entries.push_back({pick(sections), pick(keys), pick(values)});
+        // Once in a while an entry that is not plain sends the whole change the one-at-a-time way.
+        if (round % 10 == 0)
+            entries.push_back({"a", "k", "x\r\n[b]\r\nk=y"});
+
+        const std::string one = folder.File("one.ini");
+        const std::string each = folder.File("each.ini");
+        WriteBytes(one, text);
+        WriteBytes(each, text);
+        ASSERT_TRUE(WriteStrings(entries, one).Ok());
+        for (const Entry& entry : entries)
+            ASSERT_TRUE(
+                WriteString(entry.section.c_str(), entry.key.c_str(), entry.value.c_str(), each).Ok());
+        ASSERT_EQ(Visible(ReadBytes(one)), Visible(ReadBytes(each)))
+            << "round " << round << ": " << Visible(text);
     }
 }
 

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResyncCase{"StraySyncBytes", {0xAA, 0xAA, 0xAA}},
                       ResyncCase{"SyncFollowedByNoCommand", {0x01, 0xAA, 0x07, 0xAA, 0x99, 0x12}},
                       ResyncCase{"FrameWithUnknownCommand", {0xAA, 0x53, 0x10, 0x00, 0x00}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(FrameAssembly, FrameSplitAcrossReadsIsJoined) {
     SimBus bus;

@@ -125,6 +125,24 @@ TEST(FlashProgramming, TransfersMoveDataBetweenRamAndPage0) {
     EXPECT_EQ(ReadPage(bus, 0x00), edited) << "page 0 restores the RAM byte changed after the transfer";
 }
 
+TEST(FlashProgramming, IgnoredAddressesKeepTheirBytesWhileTheBoardAnswersAsUsual) {
+    SimBus bus;
+    bus.chip.IgnoreWrites(AddressRange{0x1E, 0x22});
+    const ChipMemory before = bus.chip.Memory();
+
+    ProgramPage(bus, 1, Pattern(0x11));
+    for (std::uint8_t address : {0x1D, 0x1E, 0x1F})
+        EXPECT_EQ(bus.Exchange(CommandWrite, address, 0x77)[3], 0x77) << "the reply echoes the value";
+
+    MemoryPage expectedPage1 = Pattern(0x11);
+    for (int offset = 0; offset <= 2; ++offset)
+        expectedPage1[offset] = before.flash[1][offset];
+    EXPECT_EQ(ReadPage(bus, Address::FlashPage1), expectedPage1) << "0x20-0x22 kept, 0x23 on programmed";
+    EXPECT_EQ(bus.Read(0x1D), 0x77);
+    EXPECT_EQ(bus.Read(0x1E), before.ram[0x1E]);
+    EXPECT_EQ(bus.Read(0x1F), before.ram[0x1F]);
+}
+
 TEST(FlashProgramming, FreshChipIsNotBlank) {
     SimBus bus;
     const ChipMemory& memory = bus.chip.Memory();

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "support/ManualPage.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvel::sim::test {
@@ -62,16 +64,48 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--link="}, std::vector<std::string>{"--bogus"},
                       std::vector<std::string>{"/dev/ttyS0"}));
 
-TEST(Options, HelpDocumentsEveryOption) {
-    const auto options = Parse({"--help"});
+TEST(Options, IgnoreWritesTakesOneHexAddressOrARangeOfRamAndFlash) {
+    struct Case {
+        const char* text;
+        std::optional<AddressRange> expected; // empty: refused
+    };
+    const Case cases[] = {
+        {"45", AddressRange{0x45, 0x45}},
+        {"3c-5F", AddressRange{0x3C, 0x5F}},
+        {"0x0-0x1f", AddressRange{0, 0x1F}},
+        {"5F", AddressRange{0x5F, 0x5F}},
+        {"60", std::nullopt},
+        {"30-20", std::nullopt},
+        {"", std::nullopt},
+        {"3G", std::nullopt},
+        {"20-", std::nullopt},
+        {"020", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto options = Parse({"--ignore-writes", c.text});
+        ASSERT_EQ(options.has_value(), c.expected.has_value()) << c.text;
+        if (options) {
+            EXPECT_EQ(options->ignoreWrites, c.expected) << c.text;
+        }
+    }
+    EXPECT_FALSE(Parse({})->ignoreWrites);
+}
+
+TEST(Options, HelpAndManualPageDocumentEveryOption) {
+    const auto options = Parse({"--help", "--version"});
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->help);
+    EXPECT_TRUE(options->version);
     const std::string help = HelpText();
-    for (const char* name : {"--link", "--state", "--speed", "--seed", "--help", "--drop-every",
-                             "--drop-rate", "--corrupt-sync-every", "--delay-ms", "--split-gap-ms",
-                             "--noise-every", "--vanish-after-frames", "--return-after-ms"}) {
+    const std::string manual = quorvel::test::ManualPageText("quorvel-sim");
+    ASSERT_FALSE(manual.empty());
+    for (const char* name :
+         {"--link", "--state", "--speed", "--seed", "--help", "--version", "--drop-every", "--drop-rate",
+          "--corrupt-sync-every", "--delay-ms", "--split-gap-ms", "--noise-every", "--vanish-after-frames",
+          "--return-after-ms", "--ignore-writes"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
-        EXPECT_TRUE(name == std::string("--help") || Parse({name, "1"}))
+        EXPECT_NE(manual.find(name), std::string::npos) << name << " is missing from the manual page";
+        EXPECT_TRUE(name == std::string("--help") || name == std::string("--version") || Parse({name, "1"}))
             << name << " is documented but not parsed";
     }
 }

@@ -249,8 +249,8 @@ TEST_P(WakeUp, SleepFreezesTheChipUntilResetOrModeWrite) {
     EXPECT_GT(CounterValue(bus, Counter::Ccr), frozen[static_cast<int>(Counter::Ccr)]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WakeUp, ::testing::Bool(), [](const auto& info) {
-    return std::string(info.param ? "ByReset" : "ByModeWrite");
+INSTANTIATE_TEST_SUITE_P(Cases, WakeUp, ::testing::Bool(), [](const auto& testCase) {
+    return std::string(testCase.param ? "ByReset" : "ByModeWrite");
 });
 
 TEST(Sleep, NeedsTheArmingZeroRightBefore) {

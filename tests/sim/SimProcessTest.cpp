@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -231,6 +232,17 @@ TEST(SimProcess, RefusesAMalformedStateFileRatherThanOverwriteIt) {
     std::string line;
     std::getline(kept, line);
     EXPECT_EQ(line, "ram not hex");
+}
+
+// A FIFO with no writer once held the start-up in its open, where no signal ended it.
+TEST(SimProcess, RefusesAStateNameThatIsAFifoAtOnce) {
+    TempDir dir;
+    const std::string fifo = dir.File("chip.state");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    SimProcess sim({"--state", fifo});
+    EXPECT_TRUE(sim.NextLine().empty());
+    EXPECT_EQ(sim.WaitForExit(), 1);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 } // namespace

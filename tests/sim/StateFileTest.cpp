@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace quorvel::sim::test {
 namespace {
@@ -90,6 +91,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedState,
                                            Line("flash3", MemoryPageBytes, "00"),     // no such page
                                            Line("flash2", MemoryPageBytes, "0G"),     // not hex
                                            Line("flash2", MemoryPageBytes, "000")));  // three digits
+
+// Only a regular file holds a state: anything else is refused at once, without blocking on a FIFO
+// that has no writer, and is never replaced by a saved file.
+TEST(StateFile, ANameThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
+    TempDir dir;
+    const std::string fifo = dir.File("pipe.state");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<const char*, std::string> cases[] = {
+        {"device", "/dev/null"}, {"FIFO", fifo}, {"folder", dir.Path().string()}};
+    for (const auto& [what, path] : cases) {
+        SCOPED_TRACE(what);
+        ChipMemory memory = EditedMemory();
+        std::string error;
+        EXPECT_EQ(LoadState(path, memory, error), StateLoad::Invalid);
+        EXPECT_EQ(memory, EditedMemory());
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(SaveState(fifo, DefaultChipMemory(), error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
 
 TEST(StateFile, SaveIntoMissingFolderFailsWithAReason) {
     TempDir dir;

@@ -27,6 +27,15 @@ public:
         values.CommOk = openResult == 0;
     }
 
+    // For tests whose subject is not the reply wait: every exchange ends on its reply, with a
+    // generous timeout, so a busy machine slows such a test down instead of failing it. The
+    // simulated chip programs at once, so no extra time after a program command is needed.
+    void EndExchangesOnTheirReply(float timeoutSeconds = 2.0f) {
+        values.FastLink = true;
+        values.CommDelay = timeoutSeconds;
+        values.ProgramWait = 0.0f;
+    }
+
     SimProcess sim;
     QtRuntime runtime;
     ScriptedDialogs dialogs;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <signal.h>
 #include <string>
 
@@ -39,6 +40,15 @@ public:
     ~SimProcess() { Stop(); }
 
     bool Running() const { return m_process.state() == QProcess::Running && !m_device.empty(); }
+    // Each further line of its output, as the event loop delivers it (a board that comes back
+    // prints its new device).
+    void OnLine(std::function<void(const std::string&)> handler) {
+        QObject::connect(
+            &m_process, &QProcess::readyReadStandardOutput, [this, handler = std::move(handler)] {
+                while (m_process.canReadLine())
+                    handler(QString::fromLocal8Bit(m_process.readLine()).trimmed().toStdString());
+            });
+    }
     std::string Link() const { return m_link.toStdString(); }
     std::string Device() const { return m_device; }
     QString Folder() const { return m_dir.path(); }

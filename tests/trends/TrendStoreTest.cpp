@@ -26,6 +26,11 @@ TEST(TrendStoreTest, AFullRingDropsItsOldestPointsAndKeepsTheRestInOrder) {
                                                                           {Start + 3000, 3003.0f},
                                                                           {Start + 4000, 3004.0f},
                                                                           {Start + 5000, 3005.0f}}));
+    // Read across the ring's wrap, the points come in time order.
+    EXPECT_EQ(
+        store.Decimated(Volts, Start, Start + 10'000, 100),
+        (std::vector<QPointF>{
+            {Start + 2000.0, 3002}, {Start + 3000.0, 3003}, {Start + 4000.0, 3004}, {Start + 5000.0, 3005}}));
     // The other readings have rings of their own.
     EXPECT_EQ(store.Size(UnitReading::TemperatureCelsius), 0u);
     EXPECT_EQ(store.TimeSpan(), std::make_pair(Start + 2000, Start + 5000));
@@ -42,12 +47,14 @@ TEST(TrendStoreTest, GapsAreStoredOnceAndAClockThatStepsBackIsHeld) {
     store.Append(Volts, Start + 1000, 3000.0f);
     store.AppendGap(Volts, Start + 2000);
     store.AppendGap(Volts, Start + 3000);
-    store.Append(Volts, Start + 1500, 3001.0f); // the wall clock was set back
+    store.Append(Volts, Start + 1500, 3001.0f);                        // the wall clock was set back
+    store.Append(UnitReading::CurrentMilliamps, Start - 60'000, 5.0f); // earlier than any, in another ring
     EXPECT_EQ(Points(store, Volts),
               (std::vector<std::pair<std::int64_t, std::optional<float>>>{{Start, std::nullopt},
                                                                           {Start + 1000, 3000.0f},
                                                                           {Start + 2000, std::nullopt},
                                                                           {Start + 2000, 3001.0f}}));
+    EXPECT_EQ(store.At(UnitReading::CurrentMilliamps, 0).msecs, Start - 60'000);
 }
 
 TEST(TrendStoreTest, TimesStayExactOverMonthsOfRunning) {

@@ -12,6 +12,8 @@ Result ScriptedPort::SetPortOpen(bool open) {
     }
     if (m_open)
         return {SerialError::PortInUse, "Port already open"};
+    if (m_absent.contains(m_portNumber))
+        return {SerialError::PortNotAvailable, "No such file or directory"};
     const auto found = m_openResults.find(m_portNumber);
     if (found != m_openResults.end() && !found->second.Ok())
         return found->second;
@@ -19,6 +21,20 @@ Result ScriptedPort::SetPortOpen(bool open) {
     m_buffer.clear();
     m_openedPorts.push_back(m_portNumber);
     return {};
+}
+
+PortDevice ScriptedPort::Device(int portNumber) const {
+    const auto found = m_devices.find(portNumber);
+    return found != m_devices.end() ? found->second : PortDevice(DefaultPortDevice(portNumber));
+}
+
+void ScriptedPort::Vanish() {
+    m_absent.insert(m_portNumber);
+    if (!m_open)
+        return;
+    m_open = false;
+    m_buffer.clear();
+    NotifyVanished();
 }
 
 Result ScriptedPort::Output(const Bytes& bytes) {

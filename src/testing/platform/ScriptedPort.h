@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace quorvel {
@@ -37,6 +38,11 @@ public:
     Result Output(const Bytes& bytes) override;
     Bytes Input() override;
     int CommEvent() const override { return m_commEvent; }
+    PortDevice Device(int portNumber) const override;
+    bool DevicePresent(int portNumber) const override {
+        ++m_presenceChecks;
+        return !m_absent.contains(portNumber);
+    }
 
     // --- scripting ---
     void SetResponder(Responder responder) { m_responder = std::move(responder); }
@@ -49,13 +55,31 @@ public:
     // Raise a receive notification for every arrival, even below RThreshold (a serial layer that
     // reports early); lets tests reach the reply lists that are too short to hold a value.
     void SetNotifyBelowThreshold(bool on) { m_notifyBelowThreshold = on; }
-    // The board goes away: the port reports itself closed from now on.
-    void Vanish() { m_open = false; }
+    // What Device(portNumber) answers (default: the system's usual name, no settings file).
+    void SetDevice(int portNumber, PortDevice device) { m_devices[portNumber] = std::move(device); }
+    // The board goes away: the port closes itself, says so, and its device is absent until Return.
+    void Vanish();
+    // The device of `portNumber` is there again (it can be opened; nothing reopens it by itself).
+    // A port that is watched for it says so at once, unless `announced` is false (a platform that
+    // cannot watch).
+    void Return(int portNumber, bool announced = true) {
+        m_absent.erase(portNumber);
+        if (announced && m_watched.contains(portNumber))
+            NotifyDeviceMayBeBack();
+    }
+    void WatchForDevice(int portNumber, bool on) override {
+        if (on)
+            m_watched.insert(portNumber);
+        else
+            m_watched.erase(portNumber);
+    }
 
     const std::vector<SentFrame>& Frames() const { return m_frames; }
     void ClearFrames() { m_frames.clear(); }
     std::vector<int> OpenedPorts() const { return m_openedPorts; }
     int CloseCount() const { return m_closeCount; }
+    // How often DevicePresent was asked.
+    int PresenceChecks() const { return m_presenceChecks; }
 
     // A responder that answers like the board, from a 256-byte memory: 'P' reads, 'Q' writes, 'R'.
     static Responder Board(std::vector<std::uint8_t>& memory, double replyAfterSeconds = 0.01);
@@ -66,6 +90,10 @@ private:
     VirtualRuntime& m_runtime;
     Responder m_responder;
     std::map<int, Result> m_openResults;
+    std::map<int, PortDevice> m_devices;
+    std::set<int> m_absent;
+    std::set<int> m_watched;
+    mutable int m_presenceChecks = 0;
     std::vector<SentFrame> m_frames;
     std::vector<int> m_openedPorts;
     Bytes m_buffer;

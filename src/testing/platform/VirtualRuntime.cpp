@@ -106,6 +106,16 @@ void VirtualRuntime::ProcessUntil(double deadlineSeconds) {
     m_now = std::max(m_now, deadlineSeconds);
 }
 
+void VirtualRuntime::ProcessUntil(double deadlineSeconds, const std::function<bool()>& finished) {
+    // Time stops at the event that finished the wait, as a real wait returns right after it.
+    while (!finished()) {
+        if (!RunNextDueBy(deadlineSeconds)) {
+            m_now = std::max(m_now, deadlineSeconds);
+            return;
+        }
+    }
+}
+
 std::unique_ptr<Timer> VirtualRuntime::CreateTimer() {
     return std::make_unique<VirtualTimer>(*this);
 }

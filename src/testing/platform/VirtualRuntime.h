@@ -16,6 +16,7 @@ public:
     double NowSeconds() const override { return m_now; }
     void ProcessPending() override;
     void ProcessUntil(double deadlineSeconds) override;
+    void ProcessUntil(double deadlineSeconds, const std::function<bool()>& finished) override;
     std::unique_ptr<Timer> CreateTimer() override;
 
     // Runs `action` when virtual time reaches `atSeconds` (events at equal times run in order).

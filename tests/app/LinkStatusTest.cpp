@@ -1,0 +1,197 @@
+// What panel 1 of the status bar says while polling runs and while it does not, and the whole
+// program across an unplugged board: polling stops, the log goes on with blanks for what was not
+// read, and everything resumes by itself when the device is back.
+#include "app/LinkStatus.h"
+
+#include "AppFixture.h"
+#include "app/StatusBar.h"
+#include "monitor/RegisterMonitor.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace quorvel::test {
+namespace {
+
+constexpr const char* Ok = "Communication Status OK";
+
+class LinkStatusTest : public AppFixture {
+protected:
+    std::string Panel1() const { return form->Status().Panel(1)->text().toStdString(); }
+    void OpenMenu(const char* name) { emit Find<QMenu>(name)->aboutToShow(); }
+};
+
+TEST_F(LinkStatusTest, NeverSaysOkWhileNothingPolls) {
+    Start();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string panel1;
+    };
+    const std::string port2Missing =
+        " - port 2 is not open: /dev/ttyS1 (the system's usual name for port 2). "
+        "Options > Choose Port... picks another device.";
+    const Step steps[] = {
+        {"polling", [] {}, Ok},
+        {"Scan unticked", [this] { form->Monitor().SetScanChecked(false); },
+         "Polling off: Scan is not ticked"},
+        {"Scan ticked again", [this] { form->Monitor().SetScanChecked(true); }, Ok},
+        {"menu opened", [this] { OpenMenu("mnuHelp"); },
+         "Polling paused by the menu; it resumes when the pointer is over the window"},
+        {"pointer over the window", [this] { form->Form2MouseMove(); }, Ok},
+        {"switch to a port that is not there, from the menu",
+         [this] {
+             port.SetOpenResult(2, {SerialError::PortNotAvailable, "No such file or directory"});
+             OpenMenu("mnuOptions");
+             Action("mnuOptionsUseComm2")->trigger();
+         },
+         "Polling paused by the menu; it resumes when the pointer is over the window" + port2Missing},
+        {"polling again without a port",
+         [this] {
+             form->Form2MouseMove();
+             runtime.Advance(0.5);
+         },
+         "RS-232 Communication Lost" + port2Missing},
+        {"back to port 1",
+         [this] {
+             Action("mnuOptionsUseComm1")->trigger();
+             runtime.Advance(0.5);
+         },
+         Ok},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        runtime.Advance(0.5);
+        EXPECT_EQ(Panel1(), step.panel1);
+    }
+    EXPECT_EQ(dialogs.Messages().size(), 1u) << "the port message of the failed switch, once";
+}
+
+TEST_F(LinkStatusTest, WhileACommandHoldsTheChipThePanelSaysSo) {
+    Start();
+    runtime.Advance(0.5);
+    std::string during;
+    form->ChipAccess().RunCommand([&] {
+        during = Panel1();
+        runtime.Advance(0.5);
+    });
+    EXPECT_EQ(during, "Polling paused while a command uses the chip");
+    runtime.Advance(0.5);
+    EXPECT_EQ(Panel1(), Ok);
+}
+
+TEST_F(LinkStatusTest, APortThatDidNotOpenAtStartIsNamedWithWhereItsNameCameFrom) {
+    port.SetOpenResult(1, {SerialError::PortNotAvailable, "No such file or directory"});
+    port.SetDevice(1, PortDevice("/dev/ttyUSB0", Ini()));
+    Start();
+    runtime.Advance(0.5);
+    EXPECT_EQ(Panel1(), "RS-232 Communication Lost - port 1 is not open: /dev/ttyUSB0 ([Ports] of " + Ini() +
+                            "). Options > Choose Port... picks another device.");
+    EXPECT_EQ(form->Status().Panel(1)->toolTip().toStdString(), Panel1()) << "readable in full";
+}
+
+TEST_F(LinkStatusTest, AnUnpluggedBoardComesBackByItselfAndTheLogMarksTheGap) {
+    WriteFile(Ini(), "[Logging]\r\nLog Rate=1\r\n");
+    const std::string logPath = folder + "/gap.LOG";
+    Start();
+    RunUntil([&] { return form->Monitor().CycleCount() >= 1 && !form->Monitor().TickRunning(); });
+    dialogs.QueueFile(logPath);
+    Action("mnuLog")->trigger();
+    runtime.Advance(2.5);
+
+    port.Vanish();
+    EXPECT_EQ(Panel1(),
+              "Link down: /dev/ttyS0 (port 1) has gone away; polling resumes by itself when it is back.");
+    const std::size_t framesAtUnplug = port.Frames().size();
+    runtime.Advance(3.0);
+    EXPECT_EQ(port.Frames().size(), framesAtUnplug) << "no polling while the device is gone";
+
+    memory[0x7F] = 0x55; // another chip behind the board that comes back
+    port.Return(1);
+    const double back = runtime.NowSeconds();
+    RunUntil([&] { return Panel1() == Ok; }, 2.0);
+    EXPECT_LT(runtime.NowSeconds() - back, 2.0);
+    EXPECT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), "28 5A 3C 01 00 00 12 55 ");
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, DifferentChipText(RomIdText, "28 5A 3C 01 00 00 12 55 "));
+
+    // A whole cycle later every reading is the chip's again.
+    const int cycles = form->Monitor().CycleCount();
+    RunUntil([&] { return form->Monitor().CycleCount() > cycles + 1; });
+    runtime.Advance(1.5);
+    Action("mnuLog")->trigger();
+
+    const std::vector<QStringList> samples = LogSampleFields(logPath);
+    ASSERT_GE(samples.size(), 8u);
+    auto blanks = [](const QStringList& fields) {
+        return std::count_if(fields.begin(), fields.end(), [](const QString& f) { return f.isEmpty(); });
+    };
+    for (const QStringList& fields : samples)
+        EXPECT_EQ(fields.size(), 9);
+    // Whole samples before the gap; at least three blank ones (a second each while the device was
+    // gone); then the readings come back one by one as the cycle reads them again.
+    const auto gap =
+        std::find_if(samples.begin(), samples.end(), [&](const QStringList& f) { return blanks(f) > 0; });
+    ASSERT_NE(gap, samples.begin());
+    ASSERT_GE(samples.end() - gap, 3);
+    for (auto sample = gap; sample != gap + 3; ++sample)
+        EXPECT_EQ(blanks(*sample), 9);
+    for (auto sample = gap + 1; sample != samples.end(); ++sample)
+        EXPECT_LE(blanks(*sample), blanks(*(sample - 1))) << "a reading taken again stays taken";
+    EXPECT_EQ(blanks(samples.back()), 0) << "after the return";
+}
+
+const std::string LinkLost =
+    "\n\nThe serial device went away during the command. The program takes the link up "
+    "again by itself when the device is back; then write again.";
+
+// A command that writes chip memory, cut by the unplug at its twelfth frame.
+struct CutCommand {
+    const char* name;
+    int page;
+    const char* button;
+    std::string message;
+};
+
+class UnplugDuringACommand : public AppFixture, public ::testing::WithParamInterface<CutCommand> {};
+
+TEST_P(UnplugDuringACommand, EndsSayingWhichWritesMayNotHaveReachedTheChip) {
+    Start();
+    form->TxtPageClick(GetParam().page);
+    Find<QPushButton>(GetParam().button)->setEnabled(true);
+    port.ClearFrames();
+    port.SetResponder([this, board = ScriptedPort::Board(memory)](const ScriptedPort::Bytes& frame) {
+        if (port.Frames().size() == 12) {
+            runtime.ScheduleAfter(0.01, [this] { port.Vanish(); });
+            return std::vector<ScriptedPort::ReplyPiece>{};
+        }
+        return board(frame);
+    });
+    Find<QPushButton>(GetParam().button)->click();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, GetParam().message);
+    EXPECT_EQ(port.Frames().size(), 12u) << "nothing more was sent once the board was gone";
+
+    port.Return(1);
+    runtime.Advance(2.0);
+    EXPECT_EQ(form->Status().Panel(1)->text().toStdString(), Ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UnplugDuringACommand,
+    ::testing::Values(CutCommand{"WriteFlash", 2, "cmdWriteAllFlash",
+                                 "Flash programming stopped: the write for address 23 got no "
+                                 "valid reply. Addresses 23 to 5F may not hold their new "
+                                 "values." +
+                                     LinkLost},
+                      CutCommand{"WriteRam", 1, "cmdWriteAllRam",
+                                 "Writing RAM stopped: the write to address 0B got no valid "
+                                 "reply. Addresses 0B to 1F may not hold their new values." +
+                                     LinkLost}),
+    [](const ::testing::TestParamInfo<CutCommand>& testCase) { return std::string(testCase.param.name); });
+
+} // namespace
+} // namespace quorvel::test
