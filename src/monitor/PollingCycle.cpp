@@ -2,14 +2,10 @@
 
 #include "link/Communication.h"
 #include "link/ProgramValues.h"
-#include "monitor/MainReadings.h"
 #include "monitor/NumberFormat.h"
-#include "monitor/RegisterControls.h"
-#include "monitor/RegisterGrid.h"
 #include "monitor/RegisterTable.h"
 #include "platform/Runtime.h"
 
-#include <QColor>
 #include <vector>
 
 namespace quorvel {
@@ -18,9 +14,6 @@ namespace {
 
 constexpr const char* Charging = "Charging";
 constexpr const char* Discharging = "Discharge";
-
-const QColor Highlight(255, 255, 0);
-const QColor Plain(255, 255, 255);
 
 } // namespace
 
@@ -43,9 +36,8 @@ std::optional<std::string> ResultStatusText(std::int16_t resultCode) {
     }
 }
 
-PollingCycle::PollingCycle(Services services, MonitorData& data, RegisterGrid& g, RegisterControls& controls,
-                           MainReadings& readings)
-    : m_services(std::move(services)), m_data(data), m_g(g), m_controls(controls), m_readings(readings),
+PollingCycle::PollingCycle(Services services, MonitorData& data, PollingView& view)
+    : m_services(std::move(services)), m_data(data), m_view(view),
       m_sequence(m_services.link, data, m_services.values) {}
 
 void PollingCycle::Yield() {
@@ -150,7 +142,7 @@ void PollingCycle::ReadVoltageStep() {
     VoltageReading reading;
     const std::int16_t result = m_sequence.ReadVoltageStep(reading);
     if (result == ResultCode::InSync) {
-        m_readings.ShowVoltages(reading);
+        m_view.ShowVoltages(reading);
         Taken(UnitReading::BatteryMillivolts, reading.correctedVoltage);
     } else {
         ReportFailedRead(RegisterAt(BathRow).address);
@@ -164,8 +156,7 @@ void PollingCycle::ReadVoltageStep() {
 void PollingCycle::SetHighlight(int row, bool on) {
     if (row < 1 || row > RegisterRowCount)
         return;
-    for (int col : {GridCol::Binary, GridCol::Hex, GridCol::Dec})
-        m_g.SetCellBackColor(row, col, on ? Highlight : Plain);
+    m_view.SetRowHighlight(row, on);
 }
 
 void PollingCycle::ReadStep() {
@@ -186,41 +177,41 @@ void PollingCycle::ShowResult(const RegisterRow& reg, int value, std::int16_t re
         ReportFailedRead(reg.address);
     if (result == ResultCode::NoReply) {
         for (int col : {GridCol::Binary, GridCol::Hex, GridCol::Dec, GridCol::TotalDec})
-            m_g.SetText(row, col, " ");
+            m_view.SetCellText(row, col, " ");
         return;
     }
     // After any other failure the row keeps its highlight and its old texts.
     if (result != ResultCode::InSync)
         return;
     Yield();
-    m_g.SetText(row, GridCol::Dec, reg.decDead ? std::string() : std::to_string(value));
+    m_view.SetCellText(row, GridCol::Dec, reg.decDead ? std::string() : std::to_string(value));
     Yield();
     ShowUpdate(reg, m_sequence.TakeRegisterByte(reg, value));
     if (reg.processing == RowProcessing::Bath) {
-        m_controls.BoldRegisterBits(BathRow, value);
+        m_view.BoldRegisterBits(BathRow, value);
     } else if (reg.processing == RowProcessing::ModeWoe) {
-        m_controls.BoldRegisterBits(ModeWoeRow, value);
-        m_controls.DisplayWoeMicroVolts(value);
-        m_readings.SetStat(!(value & ModeWoeBit::Gpien), (value & ModeWoeBit::Stat) ? "High" : "Low");
+        m_view.BoldRegisterBits(ModeWoeRow, value);
+        m_view.DisplayWoeMicroVolts(value);
+        m_view.SetStat(!(value & ModeWoeBit::Gpien), (value & ModeWoeBit::Stat) ? "High" : "Low");
     } else if (reg.processing == RowProcessing::Clr) {
-        m_controls.BoldRegisterBits(ClrRow, value);
+        m_view.BoldRegisterBits(ClrRow, value);
     }
     Yield();
     const PollingSequence::RowUpdate update = m_sequence.TakeRow(reg, value);
     ReportRow(reg, update);
     ShowUpdate(reg, update);
     Yield();
-    m_g.SetText(row, GridCol::Hex, HexByte(value));
-    m_g.SetText(row, GridCol::Binary, ByteToBinaryText(value));
+    m_view.SetCellText(row, GridCol::Hex, HexByte(value));
+    m_view.SetCellText(row, GridCol::Binary, ByteToBinaryText(value));
 }
 
 void PollingCycle::ShowUpdate(const RegisterRow& reg, const PollingSequence::RowUpdate& update) {
     if (update.total)
-        m_g.SetText(reg.row, GridCol::TotalDec, *update.total);
+        m_view.SetCellText(reg.row, GridCol::TotalDec, *update.total);
     if (update.temperature)
-        m_readings.SetTemperature(FormatNumber(m_data.derived.TemperatureC, "##00.00") + "    \u00B0C");
+        m_view.SetTemperature(FormatNumber(m_data.derived.TemperatureC, "##00.00") + "    \u00B0C");
     if (update.charging)
-        m_readings.SetDirection(*update.charging ? Charging : Discharging);
+        m_view.SetDirection(*update.charging ? Charging : Discharging);
     if (update.meters)
         UpdateMeters(*update.meters);
 }
@@ -240,7 +231,7 @@ void PollingCycle::UpdateMeters(bool bIsCharging) {
     in.DesignCapacity = m_services.values.DesignCapacity;
     in.OperateCurrent = m_services.values.OperateCurrent;
     const MeterReadout readout = m_meters.UpdateMeters(in, bIsCharging);
-    m_readings.ShowMeters(readout);
+    m_view.ShowMeters(readout);
     Taken(UnitReading::RsocPercent, readout.rsocPercent);
     if (readout.currentMilliamps)
         Taken(UnitReading::CurrentMilliamps, *readout.currentMilliamps);
@@ -255,7 +246,7 @@ void PollingCycle::CarryOutPendingWrite() {
         SetHighlight(row, false);
     // A clear button stays disabled until its write is done; one clicked during this write waits.
     if (!m_data.pending.WriteRequested)
-        m_controls.EnableClearButtons();
+        m_view.EnableClearButtons();
     Yield();
 }
 

@@ -3,6 +3,7 @@
 #include "monitor/GaugeMeters.h"
 #include "monitor/MonitorState.h"
 #include "monitor/PollingSequence.h"
+#include "monitor/PollingView.h"
 #include "monitor/ReadingsObserver.h"
 
 #include <cstdint>
@@ -14,9 +15,6 @@
 namespace quorvel {
 
 class Communication;
-class MainReadings;
-class RegisterControls;
-class RegisterGrid;
 class Runtime;
 struct ProgramValues;
 struct RegisterRow;
@@ -25,7 +23,8 @@ struct RegisterRow;
 std::optional<std::string> ResultStatusText(std::int16_t resultCode);
 
 // The Timer1 tick on the register page: one step of the 18-step cycle (the chip's side of it is the
-// PollingSequence) shown in the register grid, the bit display, the readings and the meters.
+// PollingSequence) shown in the register grid, the bit display, the readings and the meters, or,
+// with no window, shown nowhere.
 // The tick yields to the user interface at fixed points and waits for every reply with events
 // processed, so clicks are handled in the middle of it; the chip's owner runs it only while no
 // other sequence holds the chip and holds back every command until it has finished.
@@ -39,8 +38,7 @@ public:
         std::function<bool()> scanChecked;
     };
 
-    PollingCycle(Services services, MonitorData& data, RegisterGrid& g, RegisterControls& controls,
-                 MainReadings& readings);
+    PollingCycle(Services services, MonitorData& data, PollingView& view);
 
     void Tick();
 
@@ -73,9 +71,7 @@ private:
 
     Services m_services;
     MonitorData& m_data;
-    RegisterGrid& m_g;
-    RegisterControls& m_controls;
-    MainReadings& m_readings;
+    PollingView& m_view;
     GaugeMeters m_meters;
     PollingSequence m_sequence;
     std::vector<ReadingsObserver*> m_observers;

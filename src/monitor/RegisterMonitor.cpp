@@ -45,16 +45,44 @@ QPixmap DeadCellPicture(const Twips& twips) {
     return picture;
 }
 
+// The register page's drawing of the polling cycle: its grid, bit display and readings.
+class RegisterPageView final : public PollingView {
+public:
+    RegisterPageView(RegisterGrid& g, RegisterControls& controls, MainReadings& readings)
+        : m_g(g), m_controls(controls), m_readings(readings) {}
+
+    void SetRowHighlight(int row, bool on) override {
+        static const QColor Highlight(255, 255, 0);
+        static const QColor Plain(255, 255, 255);
+        for (int col : {GridCol::Binary, GridCol::Hex, GridCol::Dec})
+            m_g.SetCellBackColor(row, col, on ? Highlight : Plain);
+    }
+    void SetCellText(int row, int col, const std::string& text) override { m_g.SetText(row, col, text); }
+    void BoldRegisterBits(int row, int value) override { m_controls.BoldRegisterBits(row, value); }
+    void DisplayWoeMicroVolts(int registerByte) override { m_controls.DisplayWoeMicroVolts(registerByte); }
+    void EnableClearButtons() override { m_controls.EnableClearButtons(); }
+    void ShowVoltages(const VoltageReading& reading) override { m_readings.ShowVoltages(reading); }
+    void ShowMeters(const MeterReadout& readout) override { m_readings.ShowMeters(readout); }
+    void SetDirection(const std::string& caption) override { m_readings.SetDirection(caption); }
+    void SetTemperature(const std::string& caption) override { m_readings.SetTemperature(caption); }
+    void SetStat(bool visible, const std::string& caption) override { m_readings.SetStat(visible, caption); }
+
+private:
+    RegisterGrid& m_g;
+    RegisterControls& m_controls;
+    MainReadings& m_readings;
+};
+
 } // namespace
 
 struct RegisterMonitor::Impl {
     Impl(MonitorServices s, QWidget* formWidget, QWidget* panel, const Twips& layoutTwips)
         : services(std::move(s)), twips(layoutTwips), form(formWidget), picRegisters(panel),
           readings(form, twips), g(new RegisterGrid(panel, twips, LayoutFont("MS Sans Serif", 8.25))),
-          controls(panel, twips, data),
+          controls(panel, twips, data), view(*g, controls, readings),
           cycle({services.runtime, services.link, services.values, services.setStatusText,
                  [this] { return readings.chkScan->isChecked(); }},
-                data, *g, controls, readings) {}
+                data, view) {}
 
     void InitRegisterGrid();
     void OnSleepClick();
@@ -68,6 +96,7 @@ struct RegisterMonitor::Impl {
     MainReadings readings;
     RegisterGrid* g;
     RegisterControls controls;
+    RegisterPageView view;
     PollingCycle cycle;
     QPointer<ClickLabel> scanLabel{readings.lblScan};
 };
