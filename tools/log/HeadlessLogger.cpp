@@ -3,15 +3,15 @@
 #include "link/ChipOwner.h"
 #include "link/Communication.h"
 #include "link/FrmComm.h"
+#include "link/LinkWatch.h"
 #include "logging/CsvLog.h"
 #include "logging/DataLog.h"
-#include "monitor/RegisterMonitor.h"
+#include "monitor/PollingCycle.h"
 #include "platform/QtRuntime.h"
 #include "platform/QtSerialPort.h"
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <QWidget>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +47,12 @@ public:
     void Beep() override {}
 
     void SetOnMessage(std::function<void()> onMessage) { m_onMessage = std::move(onMessage); }
+    // A line of its own on the standard output, also when the status line stands there.
+    void Say(const std::string& text) {
+        std::printf("%s%s\n", m_onStatusLine ? "\n" : "", text.c_str());
+        m_onStatusLine = false;
+        std::fflush(stdout);
+    }
     bool m_onStatusLine = false;
 
 private:
@@ -107,6 +113,21 @@ std::string Condensed(std::string_view line) {
     return text;
 }
 
+// What the logger says when the link changes; nothing once it is up again (the reconnect says more).
+std::string LinkWatchText(LinkWatch::State state, const std::string& problem) {
+    switch (state) {
+    case LinkWatch::State::Gone:
+        return "the device went away; waiting for it to come back";
+    case LinkWatch::State::CannotOpen:
+        return "the device is back but does not open" + (problem.empty() ? std::string() : ": " + problem);
+    case LinkWatch::State::Silent:
+        return "the device is back but the board does not answer";
+    case LinkWatch::State::Up:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 int RunHeadlessLogger(const LoggerOptions& options) {
@@ -118,27 +139,25 @@ int RunHeadlessLogger(const LoggerOptions& options) {
     values.LogRegisterList = options.logRegisterList;
     values.WriteCsv = !options.csvPath.empty();
 
-    // The cycle asks the register page for "Scan", which is built after the link that needs it.
-    struct ScanForward final : ScanState {
-        bool ScanChecked() const override { return target && target->ScanChecked(); }
-        const ScanState* target = nullptr;
+    // "Scan" is ticked once the board has answered, and stays ticked.
+    struct ScanBox final : ScanState {
+        bool ScanChecked() const override { return checked; }
+        bool checked = false;
     } scan;
     FrmComm comm(port, runtime, dialogs, ApplicationTitle);
     Communication link(comm, runtime, values, scan);
     ChipOwner chipOwner(runtime, dialogs, values, scan);
 
-    // The register page's widgets hold the cycle's state as the window's do; they are never shown.
-    QWidget surface;
-    QWidget* picRegisters = new QWidget(&surface);
-    RegisterMonitor monitor(MonitorServices{.runtime = runtime,
-                                            .link = link,
-                                            .chipOwner = chipOwner,
-                                            .dialogs = dialogs,
-                                            .values = values,
-                                            .applicationTitle = ApplicationTitle,
-                                            .setStatusText = {}},
-                            &surface, picRegisters, Twips());
-    scan.target = &monitor;
+    // The register page's polling cycle, with nothing to show it on.
+    MonitorData data;
+    PollingView noView;
+    PollingCycle cycle({.runtime = runtime,
+                        .link = link,
+                        .values = values,
+                        .setStatusText = {},
+                        .scanChecked = [&scan] { return scan.ScanChecked(); }},
+                       data, noView);
+    chipOwner.SetPollingTick([&cycle] { cycle.Tick(); });
 
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     bool writeFailed = false;
@@ -146,7 +165,7 @@ int RunHeadlessLogger(const LoggerOptions& options) {
     std::unique_ptr<DataLog> dataLog;
     auto showSample = [&](std::string_view line) {
         const std::string text = "samples " + std::to_string(dataLog->LogSampleCount()) + " | link " +
-                                 std::string(LinkStateText(monitor.CurrentLinkState())) + " | " +
+                                 std::string(LinkStateText(cycle.CurrentLinkState())) + " | " +
                                  Condensed(line);
         if (terminal) {
             std::printf("\r%s\x1b[K", text.c_str());
@@ -160,14 +179,14 @@ int RunHeadlessLogger(const LoggerOptions& options) {
         .runtime = runtime,
         .dialogs = dialogs,
         .values = values,
-        .state = monitor.State(),
+        .state = data.state,
         .chipOwner = chipOwner,
         .applicationTitle = ApplicationTitle,
         .romIdText = [&romId] { return romId; },
         .setWindowCaption = {},
         .setLogMenuCaption = {},
-        .correctedVoltage = [&monitor] { return monitor.Readings().CorrectedVoltage; },
-        .linkState = [&monitor] { return monitor.CurrentLinkState(); },
+        .correctedVoltage = [&data] { return data.derived.CorrectedVoltage; },
+        .linkState = [&cycle] { return cycle.CurrentLinkState(); },
         .createWriter = [&] { return std::make_unique<RoutedWriter>(options, writeFailed, showSample); }});
 
     // Every sample line was written and synchronised when its write returned, so ending here keeps
@@ -180,7 +199,6 @@ int RunHeadlessLogger(const LoggerOptions& options) {
         std::_Exit(status);
     };
 
-    monitor.InitRegisterGrid();
     std::int16_t portNumber = values.CommPortNumber;
     if (comm.ValidateCommPort(portNumber) != 0) {
         std::fprintf(stderr, "quorvel-log: cannot open %s\n", options.port.c_str());
@@ -222,7 +240,29 @@ int RunHeadlessLogger(const LoggerOptions& options) {
     if (!terminal)
         std::printf("ROM ID %s on %s\n", romId.c_str(), options.port.c_str());
 
-    monitor.SetScanChecked(true);
+    // The device that goes away is waited for as the window waits for it: the log goes on meanwhile,
+    // its readings blank until the board answers again and the tick reads them anew.
+    std::unique_ptr<LinkWatch> linkWatch;
+    linkWatch = std::make_unique<LinkWatch>(
+        LinkWatch::Services{
+            .runtime = runtime, .comm = comm, .link = link, .chipOwner = chipOwner, .values = values},
+        LinkWatch::Events{
+            .stateChanged =
+                [&] {
+                    const LinkWatch::State state = linkWatch->CurrentState();
+                    if (state == LinkWatch::State::Gone)
+                        data.state.MarkAllNotRead();
+                    if (const std::string text = LinkWatchText(state, linkWatch->Problem()); !text.empty())
+                        dialogs.Say("quorvel-log: " + options.port + ": " + text);
+                },
+            .reconnected =
+                [&](const std::string& romIdNow) {
+                    dialogs.Say("quorvel-log: " + options.port + ": the board answers again, ROM ID " +
+                                romIdNow + (romIdNow == romId ? "" : " (another chip)"));
+                }});
+
+    scan.checked = true;
+    chipOwner.ResumePolling();
     dataLog->MnuLogClick();
     if (!dataLog->Logging())
         return ExitWriteFailure;

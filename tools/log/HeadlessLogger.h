@@ -5,8 +5,8 @@
 namespace quorvel {
 
 // Opens the board, reads its ROM ID and logs until a signal or the duration ends the run, with the
-// window's own polling cycle, chip owner and data log. Returns the exit status; needs a running
-// QApplication.
+// window's own polling cycle, chip owner, data log and reconnect after the device went away. Returns
+// the exit status; needs a QCoreApplication.
 int RunHeadlessLogger(const LoggerOptions& options);
 
 } // namespace quorvel

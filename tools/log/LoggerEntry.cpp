@@ -3,7 +3,7 @@
 #include "LoggerArguments.h"
 #include "VersionInfo.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -22,9 +22,6 @@ int main(int argc, char** argv) {
                     quorvel::version::Revision);
         return quorvel::ExitSuccess;
     }
-    // The register page's widgets hold the polling state; nothing is ever drawn, so no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     return quorvel::RunHeadlessLogger(parse.options);
 }
