@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -39,22 +41,36 @@ struct LoggerRun {
     std::string output;
 };
 
-// Runs quorvel-log until `csvPath` holds `samples` rows (or 30 s pass), then stops it with SIGTERM.
-void RunUntilSamples(LoggerRun& run, const QStringList& arguments, const QString& csvPath, int samples) {
+int CsvRows(const QString& csvPath) {
+    return static_cast<int>(Lines(ReadAll(csvPath)).size()) - 1;
+}
+
+// Runs quorvel-log until `done` holds for what it printed so far (or `limitMs` pass), then stops it
+// with SIGTERM.
+void RunUntil(LoggerRun& run, const QStringList& arguments,
+              const std::function<bool(const std::string&)>& done, int limitMs = 30000) {
     run.process.setProgram(QStringLiteral(QUORVEL_LOG_PATH));
     run.process.setArguments(arguments);
     run.process.start();
     ASSERT_TRUE(run.process.waitForStarted(5000));
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 30000 && run.process.state() == QProcess::Running &&
-           static_cast<int>(Lines(ReadAll(csvPath)).size()) < samples + 1)
+    while (waited.elapsed() < limitMs && run.process.state() == QProcess::Running && !done(run.output)) {
         run.process.waitForFinished(100);
-    ASSERT_EQ(run.process.state(), QProcess::Running) << run.process.readAllStandardError().toStdString();
+        run.output += run.process.readAllStandardOutput().toStdString();
+    }
+    ASSERT_EQ(run.process.state(), QProcess::Running)
+        << run.output << run.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(done(run.output)) << run.output;
     ::kill(static_cast<pid_t>(run.process.processId()), SIGTERM);
     ASSERT_TRUE(run.process.waitForFinished(10000));
     run.exitCode = run.process.exitStatus() == QProcess::NormalExit ? run.process.exitCode() : -1;
-    run.output = run.process.readAllStandardOutput().toStdString();
+    run.output += run.process.readAllStandardOutput().toStdString();
+}
+
+// Runs quorvel-log until `csvPath` holds `samples` rows.
+void RunUntilSamples(LoggerRun& run, const QStringList& arguments, const QString& csvPath, int samples) {
+    RunUntil(run, arguments, [&](const std::string&) { return CsvRows(csvPath) >= samples; });
 }
 
 TEST(LoggerEndToEnd, LogsTheSimulatedChipUntilSigtermWithEveryLineWholeAndTheWindowsHeader) {
@@ -127,6 +143,66 @@ TEST(LoggerEndToEnd, LogsTheSimulatedChipUntilSigtermWithEveryLineWholeAndTheWin
         EXPECT_LT(mv, 4500.0);
     }
     EXPECT_GT(voltages, 0);
+}
+
+// The board vanishes after a few frames and returns 1.5 s later at the same link: the logger says
+// so, polls again on its own, and the log runs across the gap with its numbers unbroken, blank
+// readings and a link that is "down" in the CSV while the board was gone, and every reading back
+// once a whole cycle has passed.
+TEST(LoggerEndToEnd, ReconnectsWhenTheBoardComesBackAndTheLogRunsAcrossTheGap) {
+    SimProcess sim({QStringLiteral("--vanish-after-frames"), QStringLiteral("25"),
+                    QStringLiteral("--return-after-ms"), QStringLiteral("1500")});
+    ASSERT_TRUE(sim.Running());
+    const QString logPath = sim.Folder() + QStringLiteral("/gap.LOG");
+    const QString csvPath = sim.Folder() + QStringLiteral("/gap.csv");
+    const std::string again = "the board answers again";
+    int rowsAtReturn = -1;
+    LoggerRun run;
+    // A full cycle takes 4.8 s; seven samples after the return take in one whole cycle.
+    RunUntil(
+        run,
+        {QStringLiteral("--port"), QString::fromStdString(sim.Link()), QStringLiteral("--interval"),
+         QStringLiteral("1"), QStringLiteral("--log"), logPath, QStringLiteral("--csv"), csvPath},
+        [&](const std::string& output) {
+            if (rowsAtReturn < 0 && output.find(again) != std::string::npos)
+                rowsAtReturn = CsvRows(csvPath);
+            return rowsAtReturn >= 0 && CsvRows(csvPath) >= rowsAtReturn + 7;
+        },
+        45000);
+    ASSERT_EQ(run.exitCode, 0);
+    const std::size_t gone = run.output.find("the device went away");
+    ASSERT_NE(gone, std::string::npos) << run.output;
+    EXPECT_GT(run.output.find(again + ", ROM ID ", gone), gone) << run.output;
+    EXPECT_EQ(run.output.find("another chip"), std::string::npos) << "the same chip came back";
+
+    const std::vector<std::string> logLines = Lines(ReadAll(logPath));
+    ASSERT_GE(logLines.size(), 6u + 8u);
+    std::vector<std::vector<std::string>> samples;
+    for (std::size_t i = 6; i < logLines.size(); ++i) {
+        const std::string& line = logLines[i];
+        ASSERT_TRUE(line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) << line;
+        const QStringList fields = QString::fromStdString(line.substr(0, line.size() - 2)).split(u'\t');
+        ASSERT_EQ(fields.size(), 3 + 9) << line;
+        EXPECT_EQ(fields[0].trimmed().toInt(), static_cast<int>(samples.size()) + 1) << "no sample lost";
+        std::vector<std::string> readings;
+        for (qsizetype f = 3; f < fields.size(); ++f)
+            readings.push_back(fields[f].trimmed().toStdString());
+        samples.push_back(readings);
+    }
+    std::vector<std::vector<std::string>> records;
+    ASSERT_TRUE(ReadCsvRecords(ReadAll(csvPath), records).Ok());
+    ASSERT_EQ(records.size() - 1, samples.size());
+
+    auto blanks = [](const std::vector<std::string>& readings) {
+        return std::count(readings.begin(), readings.end(), std::string());
+    };
+    int blankWhileDown = 0;
+    for (std::size_t s = 0; s < samples.size(); ++s)
+        if (blanks(samples[s]) == 9 && records[s + 1].back() == "down")
+            ++blankWhileDown;
+    EXPECT_GE(blankWhileDown, 1) << "samples while the board was gone are blank and down";
+    EXPECT_EQ(blanks(samples.back()), 0);
+    EXPECT_EQ(records.back().back(), "up");
 }
 
 TEST(LoggerEndToEnd, ExitStatusTellsPortAndWriteFailuresApart) {
