@@ -153,9 +153,13 @@ std::string CsvSampleRow(const std::string& logRegisterList, const MonitorState&
         if (!LogListSelects(logRegisterList, LogNames[i]))
             continue;
         const CsvReading& reading = CsvReadings()[i];
+        // Blank where the data log is blank: a reading not taken again since the link was lost,
+        // and the voltage before the first voltage step. A plot shows a gap there, not a value.
+        const bool blank = state.NotRead(static_cast<Reading>(i)) ||
+                           (static_cast<Reading>(i) == Reading::Bat && state.BatRegsText.empty());
         if (reading.inUnits)
-            row.Add(reading.inUnits(in));
-        row.Add(reading.raw(in));
+            row.Add(blank ? std::string() : reading.inUnits(in));
+        row.Add(blank ? std::string() : reading.raw(in));
     }
     row.Add(LinkStateText(sample.link));
     return row.End();

@@ -78,6 +78,24 @@ TEST(CsvLogTest, HeaderAndRowHoldUnitsAndRawValuesOfTheSelectedReadings) {
     EXPECT_EQ(CsvHeaderRow(""), "Date and time,Elapsed (s),Link\r\n");
 }
 
+// Where the data log leaves a reading blank the CSV does too, in both of its columns: the values
+// from before a lost link, and a voltage no voltage step has read yet.
+TEST(CsvLogTest, ReadingsTheDataLogLeavesBlankAreBlankInBothColumns) {
+    MonitorState state{.Dcr = 1000, .Ccr = 2, .TemperatureK = 298.25f, .BatRegsText = "9D 40"};
+    CsvSample sample;
+    sample.at = QDateTime(QDate(2024, 12, 11), QTime(15, 4, 15), QTimeZone(3600));
+    sample.correctedVoltage = 3296.64f;
+    const std::string some = "DCR     \tCCR     \tTEMP    \tBAT     \t";
+    const std::string when = "2024-12-11T15:04:15+01:00,0,";
+
+    state.MarkAllNotRead();
+    state.Taken(Reading::Ccr);
+    EXPECT_EQ(CsvSampleRow(some, state, sample), when + ",,0.305,2,,,,,up\r\n");
+    state.NotReadSinceLinkLoss.reset();
+    state.BatRegsText.clear();
+    EXPECT_EQ(CsvSampleRow(some, state, sample), when + "152.5,1000,0.305,2,25.25,1193,,,up\r\n");
+}
+
 TEST(CsvLogTest, ReadingBackIsStrict) {
     std::vector<std::vector<std::string>> records;
     ASSERT_TRUE(ReadCsvRecords("a,\"b,c\", d \r\n\"x\"\"y\",,z", records).Ok());
