@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # quorvel-log against the simulated board for SECONDS (default 60) at a 1 s interval with the CSV on:
-# CPU used (user + system over the wall time), peak memory (max RSS) and the Qt libraries it maps.
+# CPU used (user + system over the wall time), peak memory (max RSS), the Qt libraries it maps and
+# any library of a window system or GUI among them.
 # Usage: bench/logger_bench.sh [build-dir] [seconds]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,10 +21,15 @@ start = time.monotonic()
 child = subprocess.Popen([program, "--port", f"{work}/port", "--interval", "1", "--log", f"{work}/b.LOG",
                           "--csv", f"{work}/b.csv", "--duration", f"{seconds}s"],
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-time.sleep(min(5, seconds / 2))
-with open(f"/proc/{child.pid}/maps") as maps:
-    qt = sorted({line.split("/")[-1].split(".so")[0] for line in maps if "libQt6" in line})
-child.wait()
+# Every library the process maps, looked at every second: a GUI library loaded late counts too.
+mapped = set()
+while child.poll() is None:
+    try:
+        with open(f"/proc/{child.pid}/maps") as maps:
+            mapped |= {line.split("/")[-1].split(".so")[0] for line in maps if ".so" in line}
+    except OSError:
+        pass
+    time.sleep(1)
 wall = time.monotonic() - start
 usage = resource.getrusage(resource.RUSAGE_CHILDREN)
 cpu = usage.ru_utime + usage.ru_stime
@@ -31,5 +37,8 @@ samples = sum(1 for _ in open(f"{work}/b.csv")) - 1
 print(f"exit status {child.returncode}; {samples} samples in {wall:.1f} s")
 print(f"CPU {cpu:.3f} s in {wall:.1f} s = {100 * cpu / wall:.2f} % of one core")
 print(f"peak RSS {usage.ru_maxrss / 1024:.1f} MB")
-print("Qt libraries mapped: " + ", ".join(qt))
+print("Qt libraries mapped: " + ", ".join(sorted(l for l in mapped if l.startswith("libQt6"))))
+gui = ("libQt6Gui", "libQt6Widgets", "libQt6Svg", "libQt6Charts", "libX11", "libxcb", "libGL", "libEGL",
+       "libfontconfig", "libfreetype", "libxkbcommon")
+print("GUI libraries mapped: " + (", ".join(sorted(l for l in mapped if l.startswith(gui))) or "none"))
 PY

@@ -11,10 +11,13 @@
 #include "platform/QtSerialPort.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -22,10 +25,13 @@ namespace {
 
 constexpr const char* ApplicationTitle = "Quorvel Monitor";
 
-volatile std::sig_atomic_t g_stopRequested = 0;
+// SIGINT and SIGTERM write a byte here; the event loop hears it like any other file, so a stop
+// costs no wake-ups while nobody asks for one.
+std::array<int, 2> g_stopPipe{-1, -1};
 
 void RequestStop(int) {
-    g_stopRequested = 1;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_stopPipe[1], &byte, 1);
 }
 
 // Nobody answers a dialog here: messages go to the standard error, the log file is the one the
@@ -205,14 +211,15 @@ int RunHeadlessLogger(const LoggerOptions& options) {
         return ExitPortFailure;
     }
 
+    if (::pipe2(g_stopPipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::perror("quorvel-log: pipe");
+        return ExitWriteFailure;
+    }
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
-    QTimer stopWatch;
-    QObject::connect(&stopWatch, &QTimer::timeout, [&] {
-        if (g_stopRequested)
-            finish(writeFailed ? ExitWriteFailure : ExitSuccess);
-    });
-    stopWatch.start(50);
+    QSocketNotifier stopNotifier(g_stopPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated,
+                     [&] { finish(writeFailed ? ExitWriteFailure : ExitSuccess); });
     QTimer durationTimer;
     if (options.durationSeconds) {
         durationTimer.setSingleShot(true);
