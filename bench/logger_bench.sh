@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # quorvel-log against the simulated board for SECONDS (default 60) at a 1 s interval with the CSV on:
-# CPU used (user + system over the wall time), peak memory (max RSS), the Qt libraries it maps and
+# CPU used (user + system over the wall time), peak memory (VmHWM), the Qt libraries it maps and
 # any library of a window system or GUI among them.
 # Usage: bench/logger_bench.sh [build-dir] [seconds]
 set -euo pipefail
@@ -22,11 +22,18 @@ child = subprocess.Popen([program, "--port", f"{work}/port", "--interval", "1", 
                           "--csv", f"{work}/b.csv", "--duration", f"{seconds}s"],
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 # Every library the process maps, looked at every second: a GUI library loaded late counts too.
+# Its peak memory is VmHWM, read as it goes: the children's max RSS would also count this script's
+# own, which the forked child has before it starts the program.
 mapped = set()
+peak_kb = 0
 while child.poll() is None:
     try:
         with open(f"/proc/{child.pid}/maps") as maps:
             mapped |= {line.split("/")[-1].split(".so")[0] for line in maps if ".so" in line}
+        with open(f"/proc/{child.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    peak_kb = max(peak_kb, int(line.split()[1]))
     except OSError:
         pass
     time.sleep(1)
@@ -36,7 +43,7 @@ cpu = usage.ru_utime + usage.ru_stime
 samples = sum(1 for _ in open(f"{work}/b.csv")) - 1
 print(f"exit status {child.returncode}; {samples} samples in {wall:.1f} s")
 print(f"CPU {cpu:.3f} s in {wall:.1f} s = {100 * cpu / wall:.2f} % of one core")
-print(f"peak RSS {usage.ru_maxrss / 1024:.1f} MB")
+print(f"peak memory (VmHWM) {peak_kb / 1024:.1f} MB")
 print("Qt libraries mapped: " + ", ".join(sorted(l for l in mapped if l.startswith("libQt6"))))
 gui = ("libQt6Gui", "libQt6Widgets", "libQt6Svg", "libQt6Charts", "libX11", "libxcb", "libGL", "libEGL",
        "libfontconfig", "libfreetype", "libxkbcommon")
