@@ -1,12 +1,8 @@
 #include "HeadlessLogger.h"
 
-#include "link/ChipOwner.h"
-#include "link/Communication.h"
-#include "link/FrmComm.h"
-#include "link/LinkWatch.h"
+#include "LoggingSession.h"
 #include "logging/CsvLog.h"
 #include "logging/DataLog.h"
-#include "monitor/PollingCycle.h"
 #include "platform/QtRuntime.h"
 #include "platform/QtSerialPort.h"
 
@@ -22,8 +18,6 @@
 
 namespace quorvel {
 namespace {
-
-constexpr const char* ApplicationTitle = "Quorvel Monitor";
 
 // SIGINT and SIGTERM write a byte here; the event loop hears it like any other file, so a stop
 // costs no wake-ups while nobody asks for one.
@@ -119,59 +113,19 @@ std::string Condensed(std::string_view line) {
     return text;
 }
 
-// What the logger says when the link changes; nothing once it is up again (the reconnect says more).
-std::string LinkWatchText(LinkWatch::State state, const std::string& problem) {
-    switch (state) {
-    case LinkWatch::State::Gone:
-        return "the device went away; waiting for it to come back";
-    case LinkWatch::State::CannotOpen:
-        return "the device is back but does not open" + (problem.empty() ? std::string() : ": " + problem);
-    case LinkWatch::State::Silent:
-        return "the device is back but the board does not answer";
-    case LinkWatch::State::Up:
-        break;
-    }
-    return {};
-}
-
 } // namespace
 
 int RunHeadlessLogger(const LoggerOptions& options) {
     QtRuntime runtime;
     HeadlessDialogs dialogs(options.logPath);
     QtSerialPort port([&options](int) { return options.port; });
-    ProgramValues values;
-    values.LogRate = std::to_string(options.intervalSeconds);
-    values.LogRegisterList = options.logRegisterList;
-    values.WriteCsv = !options.csvPath.empty();
-
-    // "Scan" is ticked once the board has answered, and stays ticked.
-    struct ScanBox final : ScanState {
-        bool ScanChecked() const override { return checked; }
-        bool checked = false;
-    } scan;
-    FrmComm comm(port, runtime, dialogs, ApplicationTitle);
-    Communication link(comm, runtime, values, scan);
-    ChipOwner chipOwner(runtime, dialogs, values, scan);
-
-    // The register page's polling cycle, with nothing to show it on.
-    MonitorData data;
-    PollingView noView;
-    PollingCycle cycle({.runtime = runtime,
-                        .link = link,
-                        .values = values,
-                        .setStatusText = {},
-                        .scanChecked = [&scan] { return scan.ScanChecked(); }},
-                       data, noView);
-    chipOwner.SetPollingTick([&cycle] { cycle.Tick(); });
 
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     bool writeFailed = false;
-    std::string romId;
-    std::unique_ptr<DataLog> dataLog;
+    std::unique_ptr<LoggingSession> session;
     auto showSample = [&](std::string_view line) {
-        const std::string text = "samples " + std::to_string(dataLog->LogSampleCount()) + " | link " +
-                                 std::string(LinkStateText(cycle.CurrentLinkState())) + " | " +
+        const std::string text = "samples " + std::to_string(session->Log().LogSampleCount()) + " | link " +
+                                 std::string(LinkStateText(session->CurrentLinkState())) + " | " +
                                  Condensed(line);
         if (terminal) {
             std::printf("\r%s\x1b[K", text.c_str());
@@ -181,35 +135,25 @@ int RunHeadlessLogger(const LoggerOptions& options) {
         }
         std::fflush(stdout);
     };
-    dataLog = std::make_unique<DataLog>(LogServices{
-        .runtime = runtime,
-        .dialogs = dialogs,
-        .values = values,
-        .state = data.state,
-        .chipOwner = chipOwner,
-        .applicationTitle = ApplicationTitle,
-        .romIdText = [&romId] { return romId; },
-        .setWindowCaption = {},
-        .setLogMenuCaption = {},
-        .correctedVoltage = [&data] { return data.derived.CorrectedVoltage; },
-        .linkState = [&cycle] { return cycle.CurrentLinkState(); },
-        .createWriter = [&] { return std::make_unique<RoutedWriter>(options, writeFailed, showSample); }});
+    session = std::make_unique<LoggingSession>(
+        options,
+        LoggingSession::Platform{
+            .runtime = runtime,
+            .port = port,
+            .dialogs = dialogs,
+            .now = {},
+            .createWriter = [&] { return std::make_unique<RoutedWriter>(options, writeFailed, showSample); },
+            .say = [&dialogs](const std::string& text) { dialogs.Say(text); }});
 
     // Every sample line was written and synchronised when its write returned, so ending here keeps
     // each whole line; like the window, the process ends at once, even from inside a wait.
     auto finish = [&](int status) {
-        dataLog->EndOfProgram();
+        session->Log().EndOfProgram();
         if (terminal && dialogs.m_onStatusLine)
             std::printf("\n");
         std::fflush(nullptr);
         std::_Exit(status);
     };
-
-    std::int16_t portNumber = values.CommPortNumber;
-    if (comm.ValidateCommPort(portNumber) != 0) {
-        std::fprintf(stderr, "quorvel-log: cannot open %s\n", options.port.c_str());
-        return ExitPortFailure;
-    }
 
     if (::pipe2(g_stopPipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
         std::perror("quorvel-log: pipe");
@@ -232,47 +176,13 @@ int RunHeadlessLogger(const LoggerOptions& options) {
             finish(ExitWriteFailure);
     });
 
-    // Wake the board as the program does at start-up, then read the ROM ID for the log's header.
-    chipOwner.RunCommand(
-        [&] {
-            link.SendCommandR();
-            link.SendCommandR();
-            romId = link.ReadIDRom();
-        },
-        ChipOwner::Polling::Untouched);
-    if (romId.find_first_not_of(' ') == std::string::npos) {
-        std::fprintf(stderr, "quorvel-log: no ROM ID from the board on %s\n", options.port.c_str());
-        return ExitPortFailure;
+    std::string error;
+    if (const LoggerExit started = session->Start(error); started != ExitSuccess) {
+        std::fprintf(stderr, "quorvel-log: %s\n", error.c_str());
+        return started;
     }
     if (!terminal)
-        std::printf("ROM ID %s on %s\n", romId.c_str(), options.port.c_str());
-
-    // The device that goes away is waited for as the window waits for it: the log goes on meanwhile,
-    // its readings blank until the board answers again and the tick reads them anew.
-    std::unique_ptr<LinkWatch> linkWatch;
-    linkWatch = std::make_unique<LinkWatch>(
-        LinkWatch::Services{
-            .runtime = runtime, .comm = comm, .link = link, .chipOwner = chipOwner, .values = values},
-        LinkWatch::Events{
-            .stateChanged =
-                [&] {
-                    const LinkWatch::State state = linkWatch->CurrentState();
-                    if (state == LinkWatch::State::Gone)
-                        data.state.MarkAllNotRead();
-                    if (const std::string text = LinkWatchText(state, linkWatch->Problem()); !text.empty())
-                        dialogs.Say("quorvel-log: " + options.port + ": " + text);
-                },
-            .reconnected =
-                [&](const std::string& romIdNow) {
-                    dialogs.Say("quorvel-log: " + options.port + ": the board answers again, ROM ID " +
-                                romIdNow + (romIdNow == romId ? "" : " (another chip)"));
-                }});
-
-    scan.checked = true;
-    chipOwner.ResumePolling();
-    dataLog->MnuLogClick();
-    if (!dataLog->Logging())
-        return ExitWriteFailure;
+        dialogs.Say("ROM ID " + session->RomId() + " on " + options.port);
     QCoreApplication::exec();
     return writeFailed ? ExitWriteFailure : ExitSuccess;
 }

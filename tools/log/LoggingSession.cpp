@@ -1,0 +1,178 @@
+#include "LoggingSession.h"
+
+#include "link/ChipOwner.h"
+#include "link/Communication.h"
+#include "link/FrmComm.h"
+#include "link/LinkWatch.h"
+#include "monitor/PollingCycle.h"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* ApplicationTitle = "Quorvel Monitor";
+
+// What the logger says when the link changes; nothing once it is up again (the reconnect says more).
+std::string LinkWatchText(LinkWatch::State state, const std::string& problem) {
+    switch (state) {
+    case LinkWatch::State::Gone:
+        return "the device went away; waiting for it to come back";
+    case LinkWatch::State::CannotOpen:
+        return "the device is back but does not open" + (problem.empty() ? std::string() : ": " + problem);
+    case LinkWatch::State::Silent:
+        return "the device is back but the board does not answer";
+    case LinkWatch::State::Up:
+        break;
+    }
+    return {};
+}
+
+// "Scan" is ticked once the board has answered, and stays ticked.
+class ScanBox final : public ScanState {
+public:
+    bool ScanChecked() const override { return m_checked; }
+    void Tick() { m_checked = true; }
+
+private:
+    bool m_checked = false;
+};
+
+ProgramValues ValuesFor(const LoggerOptions& options) {
+    ProgramValues values;
+    values.LogRate = std::to_string(options.intervalSeconds);
+    values.LogRegisterList = options.logRegisterList;
+    values.WriteCsv = !options.csvPath.empty();
+    return values;
+}
+
+} // namespace
+
+struct LoggingSession::Impl {
+    Impl(const LoggerOptions& o, Platform p)
+        : options(o), platform(std::move(p)), values(ValuesFor(o)),
+          comm(platform.port, platform.runtime, platform.dialogs, ApplicationTitle),
+          link(comm, platform.runtime, values, scan),
+          chipOwner(platform.runtime, platform.dialogs, values, scan),
+          cycle({.runtime = platform.runtime,
+                 .link = link,
+                 .values = values,
+                 .setStatusText = {},
+                 .scanChecked = [this] { return scan.ScanChecked(); }},
+                data, noView),
+          dataLog(LogServices{.runtime = platform.runtime,
+                              .dialogs = platform.dialogs,
+                              .values = values,
+                              .state = data.state,
+                              .chipOwner = chipOwner,
+                              .applicationTitle = ApplicationTitle,
+                              .romIdText = [this] { return romId; },
+                              .setWindowCaption = {},
+                              .setLogMenuCaption = {},
+                              .correctedVoltage = [this] { return data.derived.CorrectedVoltage; },
+                              .linkState = [this] { return cycle.CurrentLinkState(); },
+                              .now = platform.now,
+                              .createWriter = platform.createWriter}) {
+        chipOwner.SetPollingTick([this] { cycle.Tick(); });
+    }
+    ~Impl() { chipOwner.SetPollingTick(nullptr); }
+
+    void Say(const std::string& text) const {
+        if (platform.say)
+            platform.say("quorvel-log: " + options.port + ": " + text);
+    }
+    void WatchTheLink();
+
+    const LoggerOptions& options;
+    Platform platform;
+    ProgramValues values;
+    ScanBox scan;
+    FrmComm comm;
+    Communication link;
+    ChipOwner chipOwner;
+    MonitorData data;
+    PollingView noView;
+    PollingCycle cycle;
+    std::string romId;
+    DataLog dataLog;
+    std::unique_ptr<LinkWatch> linkWatch;
+};
+
+void LoggingSession::Impl::WatchTheLink() {
+    // The device that goes away is waited for as the window waits for it: the log goes on meanwhile,
+    // its readings blank until the board answers again and the tick reads them anew.
+    linkWatch = std::make_unique<LinkWatch>(
+        LinkWatch::Services{.runtime = platform.runtime,
+                            .comm = comm,
+                            .link = link,
+                            .chipOwner = chipOwner,
+                            .values = values},
+        LinkWatch::Events{.stateChanged =
+                              [this] {
+                                  const LinkWatch::State state = linkWatch->CurrentState();
+                                  if (state == LinkWatch::State::Gone)
+                                      data.state.MarkAllNotRead();
+                                  if (const std::string text = LinkWatchText(state, linkWatch->Problem());
+                                      !text.empty())
+                                      Say(text);
+                              },
+                          .reconnected =
+                              [this](const std::string& romIdNow) {
+                                  Say("the board answers again, ROM ID " + romIdNow +
+                                      (romIdNow == romId ? "" : " (another chip)"));
+                              }});
+}
+
+LoggingSession::LoggingSession(const LoggerOptions& options, Platform platform)
+    : m_impl(std::make_unique<Impl>(options, std::move(platform))) {}
+
+LoggingSession::~LoggingSession() = default;
+
+LoggerExit LoggingSession::Start(std::string& error) {
+    Impl& s = *m_impl;
+    std::int16_t portNumber = s.values.CommPortNumber;
+    if (s.comm.ValidateCommPort(portNumber) != 0) {
+        error = "cannot open " + s.options.port;
+        return ExitPortFailure;
+    }
+    // Woken as the program does at start-up; the ROM ID goes into the log's header.
+    s.chipOwner.RunCommand(
+        [&s] {
+            s.link.SendCommandR();
+            s.link.SendCommandR();
+            s.romId = s.link.ReadIDRom();
+        },
+        ChipOwner::Polling::Untouched);
+    if (s.romId.find_first_not_of(' ') == std::string::npos) {
+        error = "no ROM ID from the board on " + s.options.port;
+        return ExitPortFailure;
+    }
+    s.WatchTheLink();
+    s.scan.Tick();
+    s.chipOwner.ResumePolling();
+    s.dataLog.MnuLogClick();
+    if (!s.dataLog.Logging()) {
+        error = "the log did not start";
+        return ExitWriteFailure;
+    }
+    return ExitSuccess;
+}
+
+DataLog& LoggingSession::Log() {
+    return m_impl->dataLog;
+}
+const std::string& LoggingSession::RomId() const {
+    return m_impl->romId;
+}
+LinkState LoggingSession::CurrentLinkState() const {
+    return m_impl->cycle.CurrentLinkState();
+}
+std::int32_t LoggingSession::CycleCount() const {
+    return m_impl->cycle.CycleCount();
+}
+int LoggingSession::PollStep() const {
+    return m_impl->cycle.PollStep();
+}
+bool LoggingSession::TickRunning() const {
+    return m_impl->chipOwner.TickRunning();
+}
+
+} // namespace quorvel
