@@ -7,6 +7,7 @@
 #include "platform/SerialPort.h"
 #include "platform/Twips.h"
 
+#include <QDateTime>
 #include <functional>
 #include <string>
 
@@ -29,6 +30,8 @@ struct AppEnvironment {
     std::string settingsFile = {};
     // The serial devices that are there now, for "Choose Port".
     SerialDeviceLister listSerialDevices = {};
+    // The wall clock of the data log's dates and times; the system's when empty.
+    std::function<QDateTime()> now = {};
 };
 
 } // namespace quorvel

@@ -192,7 +192,8 @@ void Form2::ComposePages() {
         .setLogMenuCaption =
             [this](const std::string& caption) { m_menus.mnuLog->setText(QString::fromStdString(caption)); },
         .correctedVoltage = [this] { return m_monitor->Readings().CorrectedVoltage; },
-        .linkState = [this] { return m_monitor->CurrentLinkState(); }});
+        .linkState = [this] { return m_monitor->CurrentLinkState(); },
+        .now = m_env.now});
     ComposeLinkWatch();
     m_portSwitch = std::make_unique<PortSwitch>(PortSwitch::Services{
         .runtime = runtime,
