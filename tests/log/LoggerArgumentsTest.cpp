@@ -1,6 +1,7 @@
 #include "LoggerArguments.h"
 
 #include "logging/LogNames.h"
+#include "support/ManualPage.h"
 
 #include <gtest/gtest.h>
 
@@ -81,11 +82,17 @@ TEST(LoggerArguments, DurationsInEachUnit) {
         EXPECT_EQ(ParseDuration(text), seconds) << text;
 }
 
-TEST(LoggerArguments, HelpNamesEveryOptionAndExitStatus) {
+TEST(LoggerArguments, HelpAndManualPageNameEveryOptionAndExitStatus) {
     const std::string usage = LoggerUsage();
+    const std::string manual = test::ManualPageText("quorvel-log");
+    ASSERT_FALSE(manual.empty());
     for (const char* option : {"--port", "--interval", "--select", "--log", "--csv", "--duration", "--help",
-                               "--version", "SIGTERM", " 2 ", " 3 ", " 4 "})
+                               "--version", "SIGTERM"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+        EXPECT_NE(manual.find(option), std::string::npos) << option << " is missing from the manual page";
+    }
+    for (const char* status : {" 2 ", " 3 ", " 4 "})
+        EXPECT_NE(usage.find(status), std::string::npos) << status;
     for (std::string_view name : LogNames)
         EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
