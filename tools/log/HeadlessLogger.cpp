@@ -74,7 +74,7 @@ public:
         return Note(m_file.Open(target));
     }
     Result Write(std::string_view bytes) override {
-        const Result result = Note(m_file.Write(bytes));
+        Result result = Note(m_file.Write(bytes));
         if (result.Ok() && m_isLog && m_lines++ > 0 && m_onSample)
             m_onSample(bytes);
         return result;
