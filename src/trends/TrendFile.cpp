@@ -65,7 +65,7 @@ std::optional<QDateTime> LogStart(const QString& line, const QLocale& locale) {
     for (const QLocale& candidate :
          {locale, QLocale::system(), QLocale(QLocale::English, QLocale::UnitedStates),
           QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale::c()}) {
-        if (const std::optional<QDateTime> at = ParseLogDateAndTime(text, candidate))
+        if (std::optional<QDateTime> at = ParseLogDateAndTime(text, candidate))
             return at;
     }
     return std::nullopt;

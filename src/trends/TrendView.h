@@ -16,9 +16,9 @@ using TimeWindow = std::pair<std::int64_t, std::int64_t>; // wall-clock msecs, s
 // pauses; zooming keeps the time under the pointer in its place (or, while following, the end).
 class TrendView {
 public:
-    static constexpr std::int64_t FiveMinutesMsecs = 5 * 60 * 1000;
-    static constexpr std::int64_t OneHourMsecs = 60 * 60 * 1000;
-    static constexpr std::int64_t ShortestMsecs = 10 * 1000;
+    static constexpr std::int64_t FiveMinutesMsecs = 5LL * 60 * 1000;
+    static constexpr std::int64_t OneHourMsecs = 60LL * 60 * 1000;
+    static constexpr std::int64_t ShortestMsecs = 10LL * 1000;
     static constexpr std::int64_t LongestMsecs = 400LL * 24 * 60 * 60 * 1000;
 
     void SetRange(TrendRange range);

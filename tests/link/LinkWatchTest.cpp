@@ -135,7 +135,7 @@ class LinkWatchObstacle : public LinkWatchTest, public ::testing::WithParamInter
 
 TEST_P(LinkWatchObstacle, IsWaitedOutAndTheLinkComesBack) {
     bool boardAnswers = true;
-    port.SetResponder([this, &boardAnswers, board = ScriptedPort::Board(memory)](const Bytes& frame) {
+    port.SetResponder([&boardAnswers, board = ScriptedPort::Board(memory)](const Bytes& frame) {
         return boardAnswers ? board(frame) : std::vector<ScriptedPort::ReplyPiece>{};
     });
     Unplug();
