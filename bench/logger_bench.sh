@@ -10,6 +10,7 @@ seconds="${2:-60}"
 work="$(mktemp -d)"
 trap 'kill "${sim_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
+echo "Qt libraries it links (ldd): $(ldd "$build/bin/quorvel-log" | grep -o 'libQt6[A-Za-z]*' | sort -u | tr '\n' ' ')"
 "$build/bin/quorvel-sim" --link "$work/port" --speed 120 >"$work/sim.out" 2>&1 &
 sim_pid=$!
 for _ in $(seq 50); do [[ -e "$work/port" ]] && break; sleep 0.1; done

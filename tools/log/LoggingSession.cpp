@@ -81,7 +81,7 @@ struct LoggingSession::Impl {
     }
     void WatchTheLink();
 
-    const LoggerOptions& options;
+    const LoggerOptions options;
     Platform platform;
     ProgramValues values;
     ScanBox scan;
