@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
     }
     using quorvel::SerialDeviceEntry;
     const std::string adapter = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
-    const std::vector<SerialDeviceEntry> devices{
+    std::vector<SerialDeviceEntry> devices{
         {adapter, {"/dev/ttyUSB0", adapter}, "FT232R USB UART", "FTDI", "A50285BI", true},
         {"/dev/ttyS0", {"/dev/ttyS0"}, "", "", "", false},
         {"/home/lab/quorvel-sim-link", {"/home/lab/quorvel-sim-link"}, "", "", "", true},
