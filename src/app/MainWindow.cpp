@@ -208,6 +208,12 @@ void Form2::ComposePages() {
             },
         .showRomId = [this](const std::string& romId) { m_lblRomId->setText(QString::fromStdString(romId)); },
         .settingsWritten = [this](const Result& result) { SettingsWritten(result); },
+        .portChoiceNotSaved =
+            [this](int portNumber, const std::string& device, const Result& result) {
+                m_env.dialogs.MessageBox(
+                    PortChoiceNotSavedText(portNumber, device, m_values.IniFileName, result.description),
+                    ApplicationTitle, MessageButtons::Ok, MessageIcon::Exclamation);
+            },
         .linkWatch = m_linkWatch.get()});
 }
 

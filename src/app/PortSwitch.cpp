@@ -32,7 +32,15 @@ void PortSwitch::ChoosePort(std::int16_t portNumber, const std::string& device) 
     m_s.chipOwner.RunCommand(
         [this, portNumber, device] {
             const std::string key = std::to_string(portNumber);
-            profile::WriteString(settings::SectionPorts, key.c_str(), device.c_str(), m_s.values.IniFileName);
+            const Result written = profile::WriteString(settings::SectionPorts, key.c_str(), device.c_str(),
+                                                        m_s.values.IniFileName);
+            if (!written.Ok()) {
+                if (m_s.portChoiceNotSaved)
+                    m_s.portChoiceNotSaved(portNumber, device, written);
+                // As after a cancelled choice: the menu's pause ends on the port in use.
+                m_s.chipOwner.RestartPollingIfScanning();
+                return;
+            }
             SwitchTo(portNumber);
         },
         ChipOwner::Polling::Untouched);

@@ -30,6 +30,8 @@ public:
         std::function<void(const std::string&)> showRomId;
         // Told the outcome of each write to the settings file.
         std::function<void(const Result&)> settingsWritten = {};
+        // Told when the device chosen for a port could not be written to the settings file.
+        std::function<void(int portNumber, const std::string& device, const Result&)> portChoiceNotSaved = {};
         // Waits for a device that went away; a switch the user makes ends that wait.
         LinkWatch* linkWatch = nullptr;
     };
@@ -42,7 +44,8 @@ public:
     // "Use Comm &1" (1) and "Use Comm &2" (2).
     void UseCommPort(std::int16_t portNumber);
     // The device chosen in "Choose Port" becomes port 1 or 2 in [Ports] of the settings file (the
-    // one place the program writes that section), then the switch runs as for the menu item.
+    // one place the program writes that section), then the switch runs as for the menu item. A
+    // choice the file does not take switches nothing: the port would open the device it still names.
     void ChoosePort(std::int16_t portNumber, const std::string& device);
 
 private:

@@ -15,4 +15,11 @@ std::string SettingsWriteFailedText(const std::string& fileName, const std::stri
            ".\n\nSettings changed now apply until the program ends but are not kept for the next start.";
 }
 
+std::string PortChoiceNotSavedText(int portNumber, const std::string& device, const std::string& fileName,
+                                   const std::string& reason) {
+    const std::string port = std::to_string(portNumber);
+    return "The choice of " + device + " for port " + port + " could not be saved to " + fileName + ": " +
+           reason + ".\n\nPort " + port + " opens the device that file names, so nothing was changed.";
+}
+
 } // namespace quorvel

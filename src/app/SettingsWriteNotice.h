@@ -25,4 +25,9 @@ private:
 // The message for a settings file that could not be written.
 std::string SettingsWriteFailedText(const std::string& fileName, const std::string& reason);
 
+// The message for a port choice that the settings file did not take. A port opens the device its
+// [Ports] entry names, so unlike other settings such a choice cannot even apply for the run.
+std::string PortChoiceNotSavedText(int portNumber, const std::string& device, const std::string& fileName,
+                                   const std::string& reason);
+
 } // namespace quorvel

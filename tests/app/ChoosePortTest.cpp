@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "app/FrmChoosePort.h"
+#include "app/SettingsWriteNotice.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -7,6 +8,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace quorvel::test {
 namespace {
@@ -155,6 +157,28 @@ TEST_F(ChoosePortMenuTest, OkWritesTheDeviceUnderPortsAndSwitchesToIt) {
     EXPECT_TRUE(form->Values().CommOk);
     EXPECT_FALSE(Action("mnuOptionsUseComm2")->isEnabled());
     EXPECT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), "28 5A 3C 01 00 00 12 55 ");
+}
+
+// Port numbers reach their devices only through [Ports] in the file, so a choice the file does not
+// take cannot take effect: switching would open the device the file still names.
+TEST_F(ChoosePortMenuTest, AChoiceTheSettingsFileDoesNotTakeIsToldAndSwitchesNothing) {
+    const std::string before = ReadFile(Ini());
+    ::chmod(Ini().c_str(), 0444);
+    form->Menus().mnuOptions->aboutToShow();
+    WithDialog([](FrmChoosePort& dialog) {
+        dialog.optPort(2).setChecked(true);
+        dialog.lstDevices().selectRow(0);
+        dialog.cmdOK().click();
+    });
+    ::chmod(Ini().c_str(), 0644);
+
+    EXPECT_EQ(ReadFile(Ini()), before);
+    EXPECT_EQ(port.OpenedPorts(), std::vector<int>{1});
+    EXPECT_EQ(form->Values().CommPortNumber, 1);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, PortChoiceNotSavedText(2, ById, Ini(), "Permission denied"));
+    EXPECT_EQ(dialogs.Messages()[0].icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(form->Polling().Timer1().Enabled()) << "polling goes on on the port in use";
 }
 
 TEST_F(ChoosePortMenuTest, CancelChangesNothingAndPollingGoesOn) {
