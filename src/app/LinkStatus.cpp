@@ -7,6 +7,7 @@ namespace quorvel {
 
 namespace {
 constexpr const char* Separator = " - ";
+constexpr const char* ChoosePortHint = "Options > Choose Port... picks another device.";
 
 std::string WithoutTrailingBlanks(std::string text) {
     while (!text.empty() && text.back() == ' ')
@@ -22,8 +23,12 @@ std::string DifferentChipText(const std::string& romIdBefore, const std::string&
 }
 
 std::string PortNotOpenText(int portNumber, const PortDevice& device) {
+    // A setting that is not a number makes port 0; no device was tried for it.
+    if (portNumber < 1)
+        return "port " + std::to_string(portNumber) + " is not open: port numbers start at 1. " +
+               ChoosePortHint;
     return "port " + std::to_string(portNumber) + " is not open: " + device.path + " (" +
-           DeviceNameOrigin(device, portNumber) + "). Options > Choose Port... picks another device.";
+           DeviceNameOrigin(device, portNumber) + "). " + ChoosePortHint;
 }
 
 std::optional<std::string> NotPollingText(ChipOwner::PollingState polling, LinkWatch::State link,

@@ -13,6 +13,9 @@
 namespace quorvel {
 
 std::string DefaultPortDevice(int portNumber) {
+    // Port numbers count from 1; /dev/ttyS-1 or COM0 would be a name no system has.
+    if (portNumber < 1)
+        return {};
 #ifdef Q_OS_WIN
     return "COM" + std::to_string(portNumber);
 #else

@@ -32,7 +32,7 @@ struct PortDevice {
     bool inGroup = false;
 };
 
-// The system's usual device of a port number: /dev/ttyS(n-1) on Linux, COMn on Windows.
+// The system's usual device of a port number: /dev/ttyS(n-1) on Linux, COMn on Windows; none below 1.
 std::string DefaultPortDevice(int portNumber);
 
 // Kinds of notification (CommEvent).

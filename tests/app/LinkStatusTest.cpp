@@ -93,6 +93,19 @@ TEST_F(LinkStatusTest, APortThatDidNotOpenAtStartIsNamedWithWhereItsNameCameFrom
     EXPECT_EQ(form->Status().Panel(1)->toolTip().toStdString(), Panel1()) << "readable in full";
 }
 
+// A "Comm Port" that is not a number makes port 0, which no device stands for: no name is made up.
+TEST_F(LinkStatusTest, PortZeroIsNotPassedOffAsADevice) {
+    WriteFile(Ini(), "[System]\r\nComm Port=x\r\n");
+    port.SetOpenResult(0, {SerialError::PortNotAvailable, "No such port"});
+    Start();
+    runtime.Advance(0.5);
+    ASSERT_EQ(form->Values().CommPortNumber, 0);
+    EXPECT_EQ(Panel1(), "RS-232 Communication Lost - port 0 is not open: port numbers start at 1. "
+                        "Options > Choose Port... picks another device.");
+    EXPECT_EQ(DefaultPortDevice(0), "");
+    EXPECT_EQ(DefaultPortDevice(-3), "");
+}
+
 TEST_F(LinkStatusTest, AnUnpluggedBoardComesBackByItselfAndTheLogMarksTheGap) {
     WriteFile(Ini(), "[Logging]\r\nLog Rate=1\r\n");
     const std::string logPath = folder + "/gap.LOG";
