@@ -167,10 +167,17 @@ std::int16_t Communication::ReadByteRange(int start, int count, std::string& tex
 }
 
 std::string Communication::ReadIDRom() {
+    bool whole = false;
+    return ReadIDRom(whole);
+}
+
+std::string Communication::ReadIDRom(bool& whole) {
     std::string text;
     int value = 0;
+    whole = true;
     for (int address = ChipAddress::RomIdFirst; address <= ChipAddress::RomIdLast; ++address) {
-        ReadByte(address, value);
+        if (ReadByte(address, value) != ResultCode::InSync)
+            whole = false;
         text += HexByte(value) + " ";
     }
     return text;

@@ -73,6 +73,9 @@ public:
     std::int16_t ReadByteRange(int start, int count, std::string& text);
     // The eight ROM ID bytes as hex pairs, each followed by a blank, lowest address first.
     std::string ReadIDRom();
+    // The same eight reads; `whole` tells whether every one of them was answered in sync (a byte
+    // that was not holds the value read before it).
+    std::string ReadIDRom(bool& whole);
 
     std::uint8_t CommandByte = 0;
     // Parameter slots 1..5 (index 0 unused). Slots keep what the last operation left in them, so a

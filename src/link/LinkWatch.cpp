@@ -90,9 +90,16 @@ std::optional<std::string> LinkWatch::Reconnect() {
         SetState(State::Silent);
         return std::nullopt;
     }
-    std::string romId = m_s.link.ReadIDRom();
+    bool whole = false;
+    std::string romId = m_s.link.ReadIDRom(whole);
     if (!port.PortOpen())
         return std::nullopt;
+    if (!whole) {
+        // A byte whose reply was lost would make the ROM ID look like another chip's; the board
+        // is not answering reliably yet, and the next look reads it again.
+        SetState(State::Silent);
+        return std::nullopt;
+    }
     StopWatching();
     m_s.chipOwner.SetLinkDown(false);
     m_s.chipOwner.ResumePolling();

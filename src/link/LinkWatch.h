@@ -24,7 +24,7 @@ public:
         Up,         // open, or not being watched (the user's port choice decides)
         Gone,       // the device is not there
         CannotOpen, // it is there but does not open (Problem() says why)
-        Silent,     // it is open but the board does not answer the wake-up
+        Silent,     // it is open but the board does not answer the wake-up or every ROM ID read
     };
     struct Services {
         Runtime& runtime;

@@ -167,6 +167,26 @@ INSTANTIATE_TEST_SUITE_P(
                                [](ScriptedPort&, bool& answers) { answers = true; }}),
     [](const ::testing::TestParamInfo<Obstacle>& testCase) { return std::string(testCase.param.name); });
 
+// A ROM ID with a byte whose reply was lost would pass for another chip: it is read again whole.
+TEST_F(LinkWatchTest, ARomIdWithALostReplyIsReadAgainNotTakenForAnotherChip) {
+    Unplug();
+    int romIdReads = 0;
+    port.SetResponder([&romIdReads, board = ScriptedPort::Board(memory)](const Bytes& frame) {
+        if (frame == Frame('P', 0x7A, 0) && ++romIdReads == 1)
+            return std::vector<ScriptedPort::ReplyPiece>{};
+        return board(frame);
+    });
+    port.Return(1);
+    EXPECT_EQ(watch.CurrentState(), LinkWatch::State::Silent);
+    EXPECT_TRUE(romIds.empty());
+    EXPECT_FALSE(owner.PollingTimer().Enabled());
+
+    runtime.Advance(1.5);
+    EXPECT_EQ(watch.CurrentState(), LinkWatch::State::Up);
+    EXPECT_EQ(romIds, std::vector<std::string>{"28 5A 3C 01 00 00 12 9F "});
+    EXPECT_TRUE(owner.PollingTimer().Enabled());
+}
+
 TEST_F(LinkWatchTest, TheProblemOfADeviceThatDoesNotOpenIsKept) {
     Unplug();
     port.SetOpenResult(1, {SerialError::PermissionDenied, "Permission denied"});
