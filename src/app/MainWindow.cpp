@@ -206,7 +206,7 @@ void Form2::ComposePages() {
                 m_menus.mnuOptionsUseComm1->setEnabled(useComm1);
                 m_menus.mnuOptionsUseComm2->setEnabled(useComm2);
             },
-        .showRomId = [this](const std::string& romId) { m_lblRomId->setText(QString::fromStdString(romId)); },
+        .showRomId = [this](const std::string& romId, bool whole) { ShowRomId(romId, whole); },
         .settingsWritten = [this](const Result& result) { SettingsWritten(result); },
         .portChoiceNotSaved =
             [this](int portNumber, const std::string& device, const Result& result) {
@@ -239,10 +239,18 @@ void Form2::ComposeLinkWatch() {
     m_chipOwner.SetOnPollingStateChanged([this] { m_linkStatus->Refresh(); });
 }
 
-void Form2::OnReconnected(const std::string& romId) {
-    const std::string before = m_lblRomId->text().toStdString();
+void Form2::ShowRomId(const std::string& romId, bool whole) {
     m_lblRomId->setText(QString::fromStdString(romId));
-    if (romId != before)
+    m_romIdWhole = whole;
+}
+
+void Form2::OnReconnected(const std::string& romId) {
+    // The watch reports only a ROM ID read whole; one shown with a lost byte says nothing about
+    // which chip was there before.
+    const std::string before = m_lblRomId->text().toStdString();
+    const bool beforeWhole = m_romIdWhole;
+    ShowRomId(romId, true);
+    if (beforeWhole && romId != before)
         m_env.dialogs.MessageBox(DifferentChipText(before, romId), ApplicationTitle);
 }
 
@@ -318,7 +326,9 @@ void Form2::Load() {
         [this] {
             m_link.SendCommandR();
             m_link.SendCommandR();
-            m_lblRomId->setText(QString::fromStdString(m_link.ReadIDRom()));
+            bool whole = false;
+            const std::string romId = m_link.ReadIDRom(whole);
+            ShowRomId(romId, whole);
         },
         ChipOwner::Polling::Untouched);
 

@@ -92,6 +92,7 @@ private:
     void ComposeLinkWatch();
     // The board answers again after the device came back; `romId` as read now.
     void OnReconnected(const std::string& romId);
+    void ShowRomId(const std::string& romId, bool whole);
     void MnuFileOpenTrendsClick();
     void MnuOptionsFastLinkClick(bool checked);
     // Every write to the settings file reports here; a failure is told to the user once.
@@ -113,6 +114,8 @@ private:
     PageTabs* m_tabs = nullptr;
     QPushButton* m_cmdFocus = nullptr;
     QLabel* m_lblRomId = nullptr;
+    // Whether every read of the ROM ID shown was answered (a lost one leaves a wrong byte there).
+    bool m_romIdWhole = false;
     QWidget* m_picRegisters = nullptr;
     QWidget* m_picRam = nullptr;
     QWidget* m_picFlash = nullptr;

@@ -157,6 +157,28 @@ TEST_F(LinkStatusTest, AnUnpluggedBoardComesBackByItselfAndTheLogMarksTheGap) {
     EXPECT_EQ(blanks(samples.back()), 0) << "after the return";
 }
 
+// A reply lost while the ROM ID was read at start-up leaves a wrong byte in it; the whole one read
+// after the return is the same chip's, not another chip.
+TEST_F(LinkStatusTest, AReturnAfterARomIdWithALostByteClaimsNoOtherChip) {
+    int firstByteReads = 0;
+    port.SetResponder(
+        [&firstByteReads, board = ScriptedPort::Board(memory)](const ScriptedPort::Bytes& frame) {
+            if (frame == Frame('P', 0x78, 0) && ++firstByteReads == 1)
+                return std::vector<ScriptedPort::ReplyPiece>{};
+            return board(frame);
+        });
+    Start();
+    ASSERT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), "00 5A 3C 01 00 00 12 9F ");
+    runtime.Advance(1.0);
+
+    port.Vanish();
+    port.Return(1);
+    runtime.Advance(2.0);
+    EXPECT_EQ(Panel1(), Ok);
+    EXPECT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), RomIdText);
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
 const std::string LinkLost =
     "\n\nThe serial device went away during the command. The program takes the link up "
     "again by itself when the device is back; then write again.";
