@@ -1,6 +1,7 @@
 #include "HeadlessLogger.h"
 
 #include "LoggingSession.h"
+#include "RunDuration.h"
 #include "logging/CsvLog.h"
 #include "logging/DataLog.h"
 #include "platform/QtRuntime.h"
@@ -8,12 +9,12 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace quorvel {
@@ -164,12 +165,9 @@ int RunHeadlessLogger(const LoggerOptions& options) {
     QSocketNotifier stopNotifier(g_stopPipe[0], QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated,
                      [&] { finish(writeFailed ? ExitWriteFailure : ExitSuccess); });
-    QTimer durationTimer;
-    if (options.durationSeconds) {
-        durationTimer.setSingleShot(true);
-        QObject::connect(&durationTimer, &QTimer::timeout, [&] { finish(ExitSuccess); });
-        durationTimer.start(std::chrono::seconds(*options.durationSeconds));
-    }
+    std::optional<RunDuration> duration;
+    if (options.durationSeconds)
+        duration.emplace(std::chrono::seconds(*options.durationSeconds), [&] { finish(ExitSuccess); });
     // A write that fails ends the log with its message; the run ends with it.
     dialogs.SetOnMessage([&] {
         if (writeFailed)
