@@ -552,8 +552,10 @@ int ReplaceFile(const std::string& path, std::string_view content, const struct 
     if (original != nullptr) {
         struct stat created {};
         if (::fstat(fd, &created) == 0 &&
-            (created.st_uid != original->st_uid || created.st_gid != original->st_gid))
-            (void)::fchown(fd, original->st_uid, original->st_gid);
+            (created.st_uid != original->st_uid || created.st_gid != original->st_gid)) {
+            // Only the owner may give a file away; when that fails the new file stays this user's.
+            [[maybe_unused]] const int given = ::fchown(fd, original->st_uid, original->st_gid);
+        }
     }
     (void)::fchmod(fd, original != nullptr ? (original->st_mode & 07777) : NewFileMode());
 
