@@ -64,6 +64,7 @@ public:
     PageTabs& Tabs() { return *m_tabs; }
     StatusBar& Status() { return *m_status; }
     TrendsPage& Trends() { return *m_trends; }
+    const TrendStore& LiveTrends() const { return *m_trendStore; }
     const MainMenus& Menus() const { return m_menus; }
 
 protected:

@@ -64,6 +64,11 @@ void PollingCycle::Missed(UnitReading reading) {
         observer->ReadingMissed(reading);
 }
 
+void PollingCycle::MissEveryReading() {
+    for (UnitReading reading : AllUnitReadings)
+        Missed(reading);
+}
+
 void PollingCycle::ReportFailedRead(int address) {
     // Only the readings that rest on the failed register lose their value; a link that is down
     // fails every read in turn, and so leaves a gap in every reading within one cycle.

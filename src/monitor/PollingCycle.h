@@ -46,6 +46,10 @@ public:
 
     // Hears every reading the cycle takes or misses, in engineering units; not owned.
     void AddObserver(ReadingsObserver& observer);
+    // The device went away: polling stops at once, before a cycle of failed reads has told the
+    // observers, so they hear here that every reading is missed and no line joins the readings
+    // from before and after the outage.
+    void MissEveryReading();
     LinkState CurrentLinkState() const;
 
     int PollStep() const { return m_sequence.PollStep(); }

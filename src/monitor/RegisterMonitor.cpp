@@ -226,6 +226,7 @@ const MonitorState& RegisterMonitor::State() const {
 
 void RegisterMonitor::MarkReadingsNotRead() {
     m_impl->data.state.MarkAllNotRead();
+    m_impl->cycle.MissEveryReading();
 }
 const DerivedReadings& RegisterMonitor::Readings() const {
     return m_impl->data.derived;

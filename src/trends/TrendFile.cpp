@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -82,6 +83,8 @@ void AddCounterSamples(const std::vector<CounterSample>& samples, float designCa
             previous = nullptr;
             continue;
         }
+        for (UnitReading reading : sample.missed)
+            store.AppendGap(reading, sample.msecs);
         auto add = [&](UnitReading reading, const std::optional<float>& value) {
             if (value)
                 store.Append(reading, sample.msecs, *value);
@@ -174,6 +177,22 @@ Result ParseDataLog(const std::string& bytes, const TrendFileSettings& settings,
         }
         if (const auto bat = values.find(QStringLiteral("BAT")); bat != values.end())
             sample.batteryMillivolts = VoltageFromRegisterText(bat->second);
+        // The readings each blank field leaves without a value, as a failed read of it would.
+        static const std::array<std::pair<const char*, std::vector<UnitReading>>, 6> BlankMeans{{
+            {"BAT", {UnitReading::BatteryMillivolts}},
+            {"TEMP", {UnitReading::TemperatureCelsius}},
+            {"CCR",
+             {UnitReading::ChargeMilliampHours, UnitReading::CurrentMilliamps, UnitReading::RsocPercent}},
+            {"DCR",
+             {UnitReading::DischargeMilliampHours, UnitReading::CurrentMilliamps, UnitReading::RsocPercent}},
+            {"CTC", {UnitReading::CurrentMilliamps}},
+            {"DTC", {UnitReading::CurrentMilliamps}},
+        }};
+        for (const auto& [name, readings] : BlankMeans) {
+            if (const auto it = values.find(QString::fromLatin1(name));
+                it != values.end() && it->second.isEmpty())
+                sample.missed.insert(sample.missed.end(), readings.begin(), readings.end());
+        }
         samples.push_back(sample);
     }
     return {};

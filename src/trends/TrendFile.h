@@ -22,6 +22,9 @@ struct CounterSample {
     std::optional<float> dischargeMilliampHours; // DCR
     std::optional<float> chargeHours;            // CTC
     std::optional<float> dischargeHours;         // DTC
+    // The lines a data log row breaks: its blank fields are readings not taken again since the
+    // link was lost (the rest of the row holds fresh readings).
+    std::vector<UnitReading> missed;
 };
 
 // The pack figures the readings of a file are worked out with.

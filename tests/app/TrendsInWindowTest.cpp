@@ -73,6 +73,44 @@ TEST_F(TrendsInWindowTest, ThePollingFillsThePageWhileHiddenAndItDrawsTheReading
     EXPECT_FLOAT_EQ(static_cast<float>(temperature[0].back().y()), 25.0f);
 }
 
+// Polling stops the moment the device goes away, before a whole cycle of reads has failed: the
+// lines must still break there rather than join the readings from before and after the outage.
+TEST_F(TrendsInWindowTest, EveryLineHasAGapWhereTheDeviceWasGone) {
+    // Charging for an hour, so that there is a current too.
+    memory[0x64] = 0x20; // MODE/WOE: STC
+    memory[0x66] = 0x10; // CTC: 4096, one hour
+    memory[0x6B] = 0xE8; // CCR: 1000
+    memory[0x6C] = 0x03;
+    RunCycles(2);
+    const TrendStore& store = form->LiveTrends();
+    std::array<std::size_t, UnitReadingCount> before{};
+    for (UnitReading reading : AllUnitReadings) {
+        before[IndexOf(reading)] = store.Size(reading);
+        ASSERT_GT(before[IndexOf(reading)], 0u) << IndexOf(reading);
+    }
+    port.Vanish();
+    runtime.Advance(3.0);
+    memory[0x66] = 0x12; // the chip charged on meanwhile: CTC 4608
+    memory[0x6C] = 0x04; // CCR 1256
+    port.Return(1);
+    RunUntil([&] { return form->Monitor().CycleCount() > 0 && !form->Monitor().TickRunning(); }, 2.0);
+    RunCycles(2);
+
+    for (UnitReading reading : AllUnitReadings) {
+        SCOPED_TRACE(IndexOf(reading));
+        std::optional<std::size_t> gap;
+        std::optional<std::size_t> firstValue;
+        for (std::size_t i = before[IndexOf(reading)]; i < store.Size(reading) && !firstValue; ++i) {
+            if (!store.At(reading, i).value)
+                gap = gap.value_or(i);
+            else
+                firstValue = i;
+        }
+        ASSERT_TRUE(firstValue) << "the reading is taken again after the return";
+        EXPECT_TRUE(gap && *gap < *firstValue) << "the line breaks before it goes on";
+    }
+}
+
 TEST_F(TrendsInWindowTest, OpenTrendFileShowsAFileAndReportsOneItCannotRead) {
     Click(Tab(PageTabs::Trends));
     const std::string csv = folder + "/bench.csv";

@@ -1,8 +1,11 @@
 #include "LoggerArguments.h"
 
+#include "RunDuration.h"
 #include "logging/LogNames.h"
 #include "support/ManualPage.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace quorvel {
@@ -80,6 +83,25 @@ TEST(LoggerArguments, DurationsInEachUnit) {
     };
     for (const auto& [text, seconds] : cases)
         EXPECT_EQ(ParseDuration(text), seconds) << text;
+}
+
+// A month-long test must not end after hours, nor run on for ever: a timer's milliseconds hold only
+// about 24.8 days.
+TEST(LoggerArguments, DurationsLongerThanOneTimerHoldsWaitADayAtATimeAndShortOnesEnd) {
+    using namespace std::chrono_literals;
+    for (const std::chrono::hours duration : {25h * 24, 30h * 24, 50h * 24, 400h * 24}) {
+        const RunDuration run(duration, [] {});
+        EXPECT_EQ(run.ArmedStep(), 24h) << duration.count() << " h";
+    }
+    bool ended = false;
+    const RunDuration run(40ms, [&ended] { ended = true; });
+    EXPECT_GT(run.ArmedStep(), 0ms);
+    EXPECT_LE(run.ArmedStep(), 40ms);
+    QElapsedTimer waited;
+    waited.start();
+    while (!ended && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(ended);
 }
 
 TEST(LoggerArguments, HelpAndManualPageNameEveryOptionAndExitStatus) {

@@ -213,12 +213,13 @@ TEST(LoggerEndToEnd, ExitStatusTellsPortAndWriteFailuresApart) {
         QString port;
         QString log;
         int exitCode;
+        const char* says; // a part of the standard error
     } cases[]{
         {"no such port", sim.Folder() + QStringLiteral("/nothing"), sim.Folder() + QStringLiteral("/a.LOG"),
-         3},
+         3, "/nothing: no such device"},
         {"log in a missing folder", QString::fromStdString(sim.Link()),
-         sim.Folder() + QStringLiteral("/missing/a.LOG"), 4},
-        {"no arguments", QString(), QString(), 2},
+         sim.Folder() + QStringLiteral("/missing/a.LOG"), 4, "missing/a.LOG"},
+        {"no arguments", QString(), QString(), 2, "--port DEVICE is required"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -231,6 +232,9 @@ TEST(LoggerEndToEnd, ExitStatusTellsPortAndWriteFailuresApart) {
         EXPECT_EQ(process.exitCode(), c.exitCode);
         const QString error = QString::fromLocal8Bit(process.readAllStandardError());
         EXPECT_TRUE(error.contains(QStringLiteral("quorvel-log: "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+        // It has no menu and was given a device, not a port number.
+        EXPECT_FALSE(error.contains(QStringLiteral("menu"), Qt::CaseInsensitive)) << error.toStdString();
     }
 }
 

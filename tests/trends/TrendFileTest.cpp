@@ -109,6 +109,38 @@ TEST_F(TrendFileTest, ADataLogWithFewerReadingsGivesOnlyThose) {
         EXPECT_EQ(store.Size(reading), 0u) << static_cast<int>(reading);
 }
 
+// After the device went away a data log leaves each reading blank until it is read again: every
+// line breaks there, and a reading taken again goes on while the others are still blank.
+TEST_F(TrendFileTest, BlankFieldsOfADataLogAreGapsInTheirLines) {
+    const QLocale locale = settings.locale;
+    const auto rows = TwoRows();
+    MonitorState gone = rows[1];
+    gone.MarkAllNotRead();
+    MonitorState temperatureBack = gone;
+    temperatureBack.Taken(Reading::Temperature);
+    std::string text = LogHeaderText(Started, "", AllNine, locale);
+    text += LogSampleLine(1, Started.addSecs(10), 10, AllNine, rows[0], locale);
+    text += LogSampleLine(2, Started.addSecs(20), 20, AllNine, gone, locale);
+    text += LogSampleLine(3, Started.addSecs(30), 30, AllNine, temperatureBack, locale);
+    text += LogSampleLine(4, Started.addSecs(40), 40, AllNine, rows[1], locale);
+    const TrendStore store = Load(Write("gap.LOG", text));
+
+    using Line = std::vector<std::pair<std::int64_t, std::optional<float>>>;
+    const std::optional<float> gap;
+    EXPECT_EQ(Points(store, UnitReading::BatteryMillivolts),
+              (Line{{At(10), 3303.36f}, {At(20), gap}, {At(40), 3303.36f}}));
+    EXPECT_EQ(Points(store, UnitReading::TemperatureCelsius),
+              (Line{{At(10), 25.25f}, {At(20), gap}, {At(30), 26.0f}, {At(40), 26.0f}}));
+    for (UnitReading reading :
+         {UnitReading::ChargeMilliampHours, UnitReading::DischargeMilliampHours, UnitReading::RsocPercent}) {
+        const Line points = Points(store, reading);
+        ASSERT_EQ(points.size(), 3u) << IndexOf(reading);
+        EXPECT_EQ(points[1], std::make_pair(At(20), gap)) << IndexOf(reading);
+    }
+    // No current from the counters on either side of the gap.
+    EXPECT_EQ(Points(store, UnitReading::CurrentMilliamps), (Line{{At(20), gap}}));
+}
+
 TEST_F(TrendFileTest, TheCsvGivesItsUnitsAndARowWithoutFreshReadingsIsAGap) {
     const auto rows = TwoRows();
     std::string text = CsvHeaderRow(AllNine);

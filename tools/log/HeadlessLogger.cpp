@@ -1,6 +1,7 @@
 #include "HeadlessLogger.h"
 
 #include "LoggingSession.h"
+#include "RunDuration.h"
 #include "logging/CsvLog.h"
 #include "logging/DataLog.h"
 #include "platform/QtRuntime.h"
@@ -8,12 +9,12 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace quorvel {
@@ -61,16 +62,17 @@ private:
 };
 
 // The data log's writer, which sends the CSV to the file the command line named and remembers
-// whether any write failed.
+// which file, if any, failed: the data log's own message says why but not which file.
 class RoutedWriter final : public LogFileWriter {
 public:
-    RoutedWriter(const LoggerOptions& options, bool& writeFailed,
+    RoutedWriter(const LoggerOptions& options, std::string& failedFile,
                  std::function<void(std::string_view)> onSample)
-        : m_options(options), m_writeFailed(writeFailed), m_onSample(std::move(onSample)) {}
+        : m_options(options), m_failedFile(failedFile), m_onSample(std::move(onSample)) {}
     Result Open(const std::string& path) override {
         m_isLog = path == m_options.logPath;
         const std::string target =
             !m_options.csvPath.empty() && path == CsvPathBeside(m_options.logPath) ? m_options.csvPath : path;
+        m_target = target;
         return Note(m_file.Open(target));
     }
     Result Write(std::string_view bytes) override {
@@ -83,14 +85,15 @@ public:
 
 private:
     Result Note(Result result) {
-        if (!result.Ok())
-            m_writeFailed = true;
+        if (!result.Ok() && m_failedFile.empty())
+            m_failedFile = m_target;
         return result;
     }
     const LoggerOptions& m_options;
-    bool& m_writeFailed;
+    std::string& m_failedFile;
     std::function<void(std::string_view)> m_onSample;
     PosixLogFileWriter m_file;
+    std::string m_target;
     bool m_isLog = false;
     int m_lines = 0; // the first write is the header
 };
@@ -121,7 +124,7 @@ int RunHeadlessLogger(const LoggerOptions& options) {
     QtSerialPort port([&options](int) { return options.port; });
 
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-    bool writeFailed = false;
+    std::string failedFile; // empty while every write succeeds
     std::unique_ptr<LoggingSession> session;
     auto showSample = [&](std::string_view line) {
         const std::string text = "samples " + std::to_string(session->Log().LogSampleCount()) + " | link " +
@@ -142,7 +145,7 @@ int RunHeadlessLogger(const LoggerOptions& options) {
             .port = port,
             .dialogs = dialogs,
             .now = {},
-            .createWriter = [&] { return std::make_unique<RoutedWriter>(options, writeFailed, showSample); },
+            .createWriter = [&] { return std::make_unique<RoutedWriter>(options, failedFile, showSample); },
             .say = [&dialogs](const std::string& text) { dialogs.Say(text); }});
 
     // Every sample line was written and synchronised when its write returned, so ending here keeps
@@ -163,17 +166,16 @@ int RunHeadlessLogger(const LoggerOptions& options) {
     std::signal(SIGTERM, RequestStop);
     QSocketNotifier stopNotifier(g_stopPipe[0], QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated,
-                     [&] { finish(writeFailed ? ExitWriteFailure : ExitSuccess); });
-    QTimer durationTimer;
-    if (options.durationSeconds) {
-        durationTimer.setSingleShot(true);
-        QObject::connect(&durationTimer, &QTimer::timeout, [&] { finish(ExitSuccess); });
-        durationTimer.start(std::chrono::seconds(*options.durationSeconds));
-    }
+                     [&] { finish(failedFile.empty() ? ExitSuccess : ExitWriteFailure); });
+    std::optional<RunDuration> duration;
+    if (options.durationSeconds)
+        duration.emplace(std::chrono::seconds(*options.durationSeconds), [&] { finish(ExitSuccess); });
     // A write that fails ends the log with its message; the run ends with it.
     dialogs.SetOnMessage([&] {
-        if (writeFailed)
+        if (!failedFile.empty()) {
+            std::fprintf(stderr, "quorvel-log: stopped: %s failed\n", failedFile.c_str());
             finish(ExitWriteFailure);
+        }
     });
 
     std::string error;
@@ -184,7 +186,7 @@ int RunHeadlessLogger(const LoggerOptions& options) {
     if (!terminal)
         dialogs.Say("ROM ID " + session->RomId() + " on " + options.port);
     QCoreApplication::exec();
-    return writeFailed ? ExitWriteFailure : ExitSuccess;
+    return failedFile.empty() ? ExitSuccess : ExitWriteFailure;
 }
 
 } // namespace quorvel

@@ -36,6 +36,42 @@ private:
     bool m_checked = false;
 };
 
+// The window's messages about a port that does not open speak of port numbers and the Options menu;
+// quorvel-log was given a device and has no menu, so it says why in its own words instead.
+class PortOpeningDialogs final : public Dialogs {
+public:
+    explicit PortOpeningDialogs(Dialogs& dialogs) : m_dialogs(dialogs) {}
+    MessageResult MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                             MessageIcon icon) override {
+        if (m_opening)
+            return MessageResult::Ok;
+        return m_dialogs.MessageBox(text, title, buttons, icon);
+    }
+    std::optional<std::string> FileDialog(const FileDialogRequest& request) override {
+        return m_dialogs.FileDialog(request);
+    }
+    void Beep() override { m_dialogs.Beep(); }
+    bool m_opening = false;
+
+private:
+    Dialogs& m_dialogs;
+};
+
+std::string WhyNotOpen(std::int32_t error, const PortDevice& device) {
+    switch (error) {
+    case SerialError::PortNotAvailable:
+        return "no such device";
+    case SerialError::PortInUse:
+        return "another program has it open";
+    case SerialError::PermissionDenied:
+        return "permission denied" + (device.group.empty()
+                                          ? std::string()
+                                          : " (the device belongs to the group " + device.group + ")");
+    default:
+        return "error " + std::to_string(error);
+    }
+}
+
 ProgramValues ValuesFor(const LoggerOptions& options) {
     ProgramValues values;
     values.LogRate = std::to_string(options.intervalSeconds);
@@ -48,8 +84,8 @@ ProgramValues ValuesFor(const LoggerOptions& options) {
 
 struct LoggingSession::Impl {
     Impl(const LoggerOptions& o, Platform p)
-        : options(o), platform(std::move(p)), values(ValuesFor(o)),
-          comm(platform.port, platform.runtime, platform.dialogs, ApplicationTitle),
+        : options(o), platform(std::move(p)), values(ValuesFor(o)), portDialogs(platform.dialogs),
+          comm(platform.port, platform.runtime, portDialogs, ApplicationTitle),
           link(comm, platform.runtime, values, scan),
           chipOwner(platform.runtime, platform.dialogs, values, scan),
           cycle({.runtime = platform.runtime,
@@ -85,6 +121,7 @@ struct LoggingSession::Impl {
     Platform platform;
     ProgramValues values;
     ScanBox scan;
+    PortOpeningDialogs portDialogs;
     FrmComm comm;
     Communication link;
     ChipOwner chipOwner;
@@ -129,8 +166,12 @@ LoggingSession::~LoggingSession() = default;
 LoggerExit LoggingSession::Start(std::string& error) {
     Impl& s = *m_impl;
     std::int16_t portNumber = s.values.CommPortNumber;
-    if (s.comm.ValidateCommPort(portNumber) != 0) {
-        error = "cannot open " + s.options.port;
+    s.portDialogs.m_opening = true;
+    const std::int32_t opened = s.comm.ValidateCommPort(portNumber);
+    s.portDialogs.m_opening = false;
+    if (opened != 0) {
+        error =
+            "cannot open " + s.options.port + ": " + WhyNotOpen(opened, s.platform.port.Device(portNumber));
         return ExitPortFailure;
     }
     // Woken as the program does at start-up; the ROM ID goes into the log's header.
@@ -150,7 +191,7 @@ LoggerExit LoggingSession::Start(std::string& error) {
     s.chipOwner.ResumePolling();
     s.dataLog.MnuLogClick();
     if (!s.dataLog.Logging()) {
-        error = "the log did not start";
+        error = "the log " + s.options.logPath + " did not start";
         return ExitWriteFailure;
     }
     return ExitSuccess;
