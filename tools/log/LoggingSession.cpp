@@ -129,6 +129,7 @@ struct LoggingSession::Impl {
     PollingView noView;
     PollingCycle cycle;
     std::string romId;
+    bool romIdWhole = false; // every read of it was answered
     DataLog dataLog;
     std::unique_ptr<LinkWatch> linkWatch;
 };
@@ -142,20 +143,24 @@ void LoggingSession::Impl::WatchTheLink() {
                             .link = link,
                             .chipOwner = chipOwner,
                             .values = values},
-        LinkWatch::Events{.stateChanged =
-                              [this] {
-                                  const LinkWatch::State state = linkWatch->CurrentState();
-                                  if (state == LinkWatch::State::Gone)
-                                      data.state.MarkAllNotRead();
-                                  if (const std::string text = LinkWatchText(state, linkWatch->Problem());
-                                      !text.empty())
-                                      Say(text);
-                              },
-                          .reconnected =
-                              [this](const std::string& romIdNow) {
-                                  Say("the board answers again, ROM ID " + romIdNow +
-                                      (romIdNow == romId ? "" : " (another chip)"));
-                              }});
+        LinkWatch::Events{
+            .stateChanged =
+                [this] {
+                    const LinkWatch::State state = linkWatch->CurrentState();
+                    if (state == LinkWatch::State::Gone)
+                        data.state.MarkAllNotRead();
+                    if (const std::string text = LinkWatchText(state, linkWatch->Problem()); !text.empty())
+                        Say(text);
+                },
+            .reconnected =
+                [this](const std::string& romIdNow) {
+                    // The watch reports only a ROM ID read whole; one read with a lost reply at
+                    // start says nothing about which chip was there.
+                    const bool another = romIdWhole && romIdNow != romId;
+                    romId = romIdNow;
+                    romIdWhole = true;
+                    Say("the board answers again, ROM ID " + romIdNow + (another ? " (another chip)" : ""));
+                }});
 }
 
 LoggingSession::LoggingSession(const LoggerOptions& options, Platform platform)
@@ -179,7 +184,7 @@ LoggerExit LoggingSession::Start(std::string& error) {
         [&s] {
             s.link.SendCommandR();
             s.link.SendCommandR();
-            s.romId = s.link.ReadIDRom();
+            s.romId = s.link.ReadIDRom(s.romIdWhole);
         },
         ChipOwner::Polling::Untouched);
     if (s.romId.find_first_not_of(' ') == std::string::npos) {
