@@ -64,27 +64,9 @@ struct ProgrammableChip {
 // The responder for such a chip; it answers every frame as the plain scripted board does.
 inline ScriptedPort::Responder ProgrammableBoard(const std::shared_ptr<ProgrammableChip>& chip,
                                                  double replyAfterSeconds = 0.01) {
-    chip->memory.resize(256);
-    return
-        [chip, replyAfterSeconds](const ScriptedPort::Bytes& frame) -> std::vector<ScriptedPort::ReplyPiece> {
-            if (frame.size() < 5 || frame[0] != 0xAA)
-                return {};
-            std::uint8_t value = 0;
-            switch (frame[1]) {
-            case 'P':
-                value = chip->memory[frame[2]];
-                break;
-            case 'Q':
-                chip->Write(frame[2], frame[3]);
-                value = frame[3];
-                break;
-            case 'R':
-                break;
-            default:
-                return {};
-            }
-            return {{replyAfterSeconds, {0xAA, frame[1], frame[2], value, 0x00}}};
-        };
+    return ScriptedPort::Board(
+        chip->memory, [chip](int address, std::uint8_t value) { chip->Write(address, value); },
+        replyAfterSeconds);
 }
 
 } // namespace quorvel::test

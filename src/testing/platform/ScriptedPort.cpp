@@ -75,8 +75,17 @@ void ScriptedPort::Receive(const Bytes& bytes) {
 }
 
 ScriptedPort::Responder ScriptedPort::Board(std::vector<std::uint8_t>& memory, double replyAfterSeconds) {
+    return Board(
+        memory,
+        [&memory](int address, std::uint8_t value) { memory[static_cast<std::size_t>(address)] = value; },
+        replyAfterSeconds);
+}
+
+ScriptedPort::Responder ScriptedPort::Board(std::vector<std::uint8_t>& memory, ChipWrite write,
+                                            double replyAfterSeconds) {
     memory.resize(256);
-    return [&memory, replyAfterSeconds](const Bytes& frame) -> std::vector<ReplyPiece> {
+    return [&memory, write = std::move(write),
+            replyAfterSeconds](const Bytes& frame) -> std::vector<ReplyPiece> {
         if (frame.size() < 5 || frame[0] != 0xAA)
             return {};
         std::uint8_t value = 0;
@@ -85,7 +94,7 @@ ScriptedPort::Responder ScriptedPort::Board(std::vector<std::uint8_t>& memory, d
             value = memory[frame[2]];
             break;
         case 'Q':
-            memory[frame[2]] = frame[3];
+            write(frame[2], frame[3]);
             value = frame[3];
             break;
         case 'R':

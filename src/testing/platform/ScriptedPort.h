@@ -83,6 +83,10 @@ public:
 
     // A responder that answers like the board, from a 256-byte memory: 'P' reads, 'Q' writes, 'R'.
     static Responder Board(std::vector<std::uint8_t>& memory, double replyAfterSeconds = 0.01);
+    // The same board whose chip takes each 'Q' write through `write` (a chip with rules of its own).
+    using ChipWrite = std::function<void(int address, std::uint8_t value)>;
+    static Responder Board(std::vector<std::uint8_t>& memory, ChipWrite write,
+                           double replyAfterSeconds = 0.01);
 
 private:
     void Receive(const Bytes& bytes);
