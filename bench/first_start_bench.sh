@@ -32,22 +32,7 @@ first_frame() {
     pkill -9 -f "$work/quorvel" 2>/dev/null || true
     wait "$trace_pid" 2>/dev/null || true
     while pgrep -f "$work/quorvel" >/dev/null; do sleep 0.1; done
-    python3 - "$work/trace" <<'PY'
-import re, sys
-def seconds(stamp):
-    h, m, s = stamp.split(':')
-    return int(h) * 3600 + int(m) * 60 + float(s)
-start = first = None
-for line in open(sys.argv[1]):
-    m = re.match(r'\d+\s+(\d+:\d+:[\d.]+) (\w+)\((.*)', line)
-    if not m:
-        continue
-    if m.group(2) == 'execve' and start is None:
-        start = seconds(m.group(1))
-    if m.group(2) == 'write' and '"\\xaa\\x50\\x60' in m.group(3) and first is None:
-        first = seconds(m.group(1))
-print(f"{first - start:.4f}" if start and first else "nan")
-PY
+    "$root/bench/first_frame.py" "$work/trace"
 }
 
 compare() {

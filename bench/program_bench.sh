@@ -35,22 +35,12 @@ for run in 1 2 3 4 5; do
     [[ -n "$program_pid" ]] && kill -9 "$program_pid" 2>/dev/null || true
     wait "$trace_pid" 2>/dev/null || true
     while [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; do sleep 0.1; done
-    python3 - "$work/trace" "$run" <<'PY'
-import re, sys
-def seconds(stamp):
-    h, m, s = stamp.split(':')
-    return int(h) * 3600 + int(m) * 60 + float(s)
-start = first = None
-for line in open(sys.argv[1]):
-    m = re.match(r'\d+\s+(\d+:\d+:[\d.]+) (\w+)\((.*)', line)
-    if not m:
-        continue
-    if m.group(2) == 'execve' and start is None:
-        start = seconds(m.group(1))
-    if m.group(2) == 'write' and '"\\xaa\\x50\\x60' in m.group(3) and first is None:
-        first = seconds(m.group(1))
-print(f"run {sys.argv[2]}: first polling frame {first - start:.3f} s after launch" if start and first else "no polling frame seen")
-PY
+    to_first_frame="$("$root/bench/first_frame.py" "$work/trace")"
+    if [[ "$to_first_frame" == nan ]]; then
+        echo "no polling frame seen"
+    else
+        printf 'run %s: first polling frame %.3f s after launch\n' "$run" "$to_first_frame"
+    fi
     sleep 1
 done
 
