@@ -174,17 +174,20 @@ protected:
     std::function<void(const SentFrame&)> onFrame;
 };
 
+// The two editors' panels built and shown as the window shows its Flash and Ram pages.
+inline void ShowEditorPanels(QWidget& picFlash, FlashEditor& flash, QWidget& picRam, RamEditor& ram) {
+    picFlash.resize(800, 400);
+    picRam.resize(800, 400);
+    flash.InitFlashGrid();
+    ram.InitRamGrid();
+    picFlash.show();
+    picRam.show();
+}
+
 // Both editors on plain panels, talking through the link to the scripted board.
 class EditorFixture : public BoardFixture {
 protected:
-    EditorFixture() {
-        picFlash.resize(800, 400);
-        picRam.resize(800, 400);
-        flash.InitFlashGrid();
-        ram.InitRamGrid();
-        picFlash.show();
-        picRam.show();
-    }
+    EditorFixture() { ShowEditorPanels(picFlash, flash, picRam, ram); }
 
     template <typename T> T* Control(QWidget& panel, const char* name) {
         T* control = panel.findChild<T*>(QString::fromLatin1(name));

@@ -21,12 +21,7 @@ protected:
     explicit EditorsEndToEnd(const QStringList& simArguments = {}) : SimBoardLink(0.05f, simArguments) {
         EndExchangesOnTheirReply();
         scan.target = &polling;
-        picFlash.resize(800, 400);
-        picRam.resize(800, 400);
-        flash.InitFlashGrid();
-        ram.InitRamGrid();
-        picFlash.show();
-        picRam.show();
+        ShowEditorPanels(picFlash, flash, picRam, ram);
     }
 
     std::vector<int> ChipBytes(int start, int count) {
