@@ -66,4 +66,9 @@ std::string CommandLineErrorText(const std::string& error) {
     return "quorvel: " + error + "\nTry quorvel --help.\n";
 }
 
+std::string NotASettingsFileText(const std::string& file, const std::string& why) {
+    return std::string(SettingsOption) + " " + file + ": not a settings file (" + why +
+           "); nothing was written to it";
+}
+
 } // namespace quorvel
