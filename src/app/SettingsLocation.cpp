@@ -24,7 +24,7 @@ std::string ConfigHome(const SettingsPlace& place) {
 }
 
 // A settings file is a few hundred bytes; this much shows what a file holds.
-constexpr qint64 LookedAtBytes = 64 * 1024;
+constexpr qint64 LookedAtBytes = qint64{64} * 1024;
 
 bool LooksLikeText(const QByteArray& bytes) {
     for (const char c : bytes) {

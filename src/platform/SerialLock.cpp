@@ -63,7 +63,7 @@ std::string SerialLockFilePath(const std::string& device) {
         if (c == '/')
             c = '_';
     for (const char* folder : LockFolders) {
-        const std::string file = std::string(folder) + "/LCK.." + name;
+        std::string file = std::string(folder) + "/LCK.." + name;
         if (::access(folder, R_OK) != 0)
             continue;
         if (::access(file.c_str(), F_OK) == 0 || ::access(folder, W_OK) == 0)
