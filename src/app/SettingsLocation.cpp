@@ -32,10 +32,12 @@ bool LooksLikeText(const QByteArray& bytes) {
         if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f')
             return false;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A character cut at the end of what was looked at is no fault of the file: the decoder keeps it
+    // for the bytes that would follow. Only a file read whole must end with a whole character.
+    QStringDecoder utf8(QStringDecoder::Utf8, bytes.size() < LookedAtBytes ? QStringDecoder::Flag::Stateless
+                                                                           : QStringDecoder::Flag::Default);
     [[maybe_unused]] const QString text = utf8.decode(bytes);
-    // A character cut at the end of what was looked at is no fault of the file.
-    return !utf8.hasError() || bytes.size() == LookedAtBytes;
+    return !utf8.hasError();
 }
 
 } // namespace
@@ -52,9 +54,7 @@ std::string NotASettingsFile(const std::string& file) {
     if (!opened.open(QIODevice::ReadOnly))
         return {}; // the first write fails and says why
     const QByteArray head = opened.read(LookedAtBytes);
-    if (head.startsWith("\x7f"
-                        "ELF") ||
-        head.startsWith("#!"))
+    if (head.startsWith("\177ELF") || head.startsWith("#!"))
         return "it is an executable";
     if (!LooksLikeText(head))
         return "it holds binary data, not text";

@@ -221,6 +221,9 @@ TEST(SettingsFileCheck, OnlyAMissingFileOrTextIsTakenAsASettingsFile) {
         {"text in another language", "[System]\n; Einstellungen f\xc3\xbcr das Labor\n", 0644, ""},
         {"binary data", std::string("QRV\0\1\2\3", 7) + "[System]", 0644, "binary data"},
         {"Latin-1 bytes, not text", "[System]\n; f\xfcr\n", 0644, "binary data"},
+        {"a text cut at the end", "[System]\n; f\xc3", 0644, "binary data"},
+        {"a long text with a character across the part looked at",
+         "[System]\n;" + std::string(64 * 1024 - 11, 'a') + "\xc3\xbc\n", 0644, ""},
         {"a copy of a program, not executable",
          std::string("\x7f"
                      "ELF\2\1\1",
