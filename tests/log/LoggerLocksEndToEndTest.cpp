@@ -71,22 +71,31 @@ std::string HostName() {
 TEST(LoggerLocksEndToEnd, EveryEndingOfARunReleasesThePortLock) {
     const struct {
         const char* label;
-        int signal; // 0: the duration ends the run
-    } cases[]{{"duration over", 0}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+        int signal; // 0: the run ends on its own
+        QStringList more;
+        int exitCode;
+    } cases[]{
+        {"duration over", 0, {QStringLiteral("--duration"), QStringLiteral("2")}, 0},
+        {"SIGINT", SIGINT, {}, 0},
+        {"SIGTERM", SIGTERM, {}, 0},
+        {"SIGHUP", SIGHUP, {}, 0},
+        // The CSV fails once the port is open, before the log starts.
+        {"a file that cannot be written", 0, {QStringLiteral("--csv"), QStringLiteral("/dev/full")}, 4},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         SimProcess sim;
         ASSERT_TRUE(sim.Running());
         const QString lock = LockOf(sim);
         ASSERT_FALSE(lock.isEmpty());
-        Logger logger(Arguments(sim.Link(), sim,
-                                c.signal ? QStringList()
-                                         : QStringList{QStringLiteral("--duration"), QStringLiteral("2")}));
-        ASSERT_TRUE(logger.WaitFor(Started));
-        EXPECT_TRUE(QFile::exists(lock)) << "the open port holds its lock";
+        Logger logger(Arguments(sim.Link(), sim, c.more));
+        if (c.exitCode == 0) {
+            ASSERT_TRUE(logger.WaitFor(Started));
+            EXPECT_TRUE(QFile::exists(lock)) << "the open port holds its lock";
+        }
         if (c.signal)
             logger.Signal(c.signal);
-        EXPECT_EQ(logger.Wait(), 0) << logger.Errors();
+        EXPECT_EQ(logger.Wait(), c.exitCode) << logger.Errors();
         EXPECT_FALSE(QFile::exists(lock));
         QFile::remove(lock);
     }
