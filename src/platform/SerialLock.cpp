@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -44,6 +45,33 @@ std::string Trimmed(const std::string& text) {
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
+}
+
+// Whether the running process `pid` is the owner a lock names, or one that got the number after the
+// owner died. Where its descriptors may be read, it owns the lock only if one of them is the device;
+// otherwise a lock that names its program must name this one (the kernel keeps 15 characters of a
+// name), and one that does not is taken to be its own.
+bool StillTheOwner(pid_t pid, const std::string& device, const std::string& program) {
+    struct stat wanted {};
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    std::filesystem::directory_iterator entries(descriptors, error);
+    if (!error && ::stat(device.c_str(), &wanted) == 0) {
+        for (const std::filesystem::directory_entry& entry : entries) {
+            struct stat held {};
+            if (::stat(entry.path().c_str(), &held) == 0 && S_ISCHR(held.st_mode) &&
+                held.st_rdev == wanted.st_rdev)
+                return true;
+        }
+        return false;
+    }
+    if (program.empty())
+        return true;
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string running;
+    if (!std::getline(comm, running) || running.empty())
+        return true;
+    return program.substr(program.find_last_of('/') + 1).substr(0, 15) == running;
 }
 
 } // namespace
@@ -128,15 +156,16 @@ LockCheck TakeOverStaleLock(const std::string& device) {
     check.owner = LockFileOwner(check.lockFile);
     if (check.owner <= 0)
         return {}; // no lock, or one the serial layer judges by its age
-    {
-        std::ifstream file(check.lockFile);
-        std::string line;
-        std::getline(file, line);
-        std::getline(file, line); // the owner's name
-        if (std::getline(file, line) && !Trimmed(line).empty() && Trimmed(line) != ThisHost())
-            return {};
-    }
-    if (ProcessRuns(check.owner)) {
+    // The serial layer's own format goes on with the owner's program name and its host; the UUCP one
+    // ends after the number.
+    std::ifstream file(check.lockFile);
+    std::string line, program, host;
+    std::getline(file, line);
+    std::getline(file, program);
+    std::getline(file, host);
+    if (!Trimmed(host).empty() && Trimmed(host) != ThisHost())
+        return {};
+    if (ProcessRuns(check.owner) && StillTheOwner(check.owner, device, Trimmed(program))) {
         check.state = LockState::HeldAlive;
         return check;
     }

@@ -42,8 +42,9 @@ struct LockCheck {
 };
 
 // Looks at the lock file of `device` before it is opened: a lock whose owner no longer runs is
-// removed, one whose owner runs is left alone. A lock written on another machine (its third line
-// names another host) is never judged here.
+// removed, one whose owner runs is left alone. A process that runs under the owner's number but,
+// as far as can be seen, does not hold the device got the number after the owner died. A lock
+// written on another machine (its third line names another host) is never judged here.
 LockCheck TakeOverStaleLock(const std::string& device);
 
 } // namespace quorvel

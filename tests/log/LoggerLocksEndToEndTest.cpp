@@ -105,6 +105,7 @@ TEST(LoggerLocksEndToEnd, EveryEndingOfARunReleasesThePortLock) {
 // and its owner is named.
 TEST(LoggerLocksEndToEnd, ALockOfAProcessThatIsGoneIsTakenOverAndALiveOneIsLeftAlone) {
     const std::string host = HostName();
+    int held = -1; // the device as the live owner holds it
     const struct {
         const char* label;
         std::function<std::string(const SimProcess&)> leaveLock; // the bytes left in the lock file
@@ -126,6 +127,13 @@ TEST(LoggerLocksEndToEnd, ALockOfAProcessThatIsGoneIsTakenOverAndALiveOneIsLeftA
              return bytes;
          },
          true},
+        {"a number that went to another program after its owner died",
+         [&host](const SimProcess& sim) {
+             const std::string bytes = std::to_string(::getpid()) + "\nquorvel-log\n" + host + "\n";
+             WriteLock(LockOf(sim), bytes);
+             return bytes;
+         },
+         true},
         {"a dead program's UUCP lock",
          [](const SimProcess& sim) {
              const std::string bytes = UucpLock(DeadPid());
@@ -134,7 +142,9 @@ TEST(LoggerLocksEndToEnd, ALockOfAProcessThatIsGoneIsTakenOverAndALiveOneIsLeftA
          },
          true},
         {"a live program's UUCP lock",
-         [](const SimProcess& sim) {
+         [&held](const SimProcess& sim) {
+             held = ::open(sim.Device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+             EXPECT_GE(held, 0);
              const std::string bytes = UucpLock(::getpid());
              WriteLock(LockOf(sim), bytes);
              return bytes;
@@ -159,6 +169,7 @@ TEST(LoggerLocksEndToEnd, ALockOfAProcessThatIsGoneIsTakenOverAndALiveOneIsLeftA
             EXPECT_NE(logger.Errors().find("is in use by " + ProcessText(::getpid())), std::string::npos)
                 << logger.Errors();
             EXPECT_EQ(ReadAll(lock), left) << "a live owner's lock stays as it was";
+            ::close(held);
         }
         QFile::remove(lock);
     }
