@@ -116,6 +116,8 @@ std::string Condensed(std::string_view line) {
     return text;
 }
 
+constexpr std::chrono::milliseconds LastSampleGrace(500);
+
 } // namespace
 
 int RunHeadlessLogger(const LoggerOptions& options) {
@@ -179,10 +181,12 @@ int RunHeadlessLogger(const LoggerOptions& options) {
         std::fprintf(stderr, "quorvel-log: %s\n", error.c_str());
         return started;
     }
-    // The duration counts from the log's start, so one at least as long as the interval holds a sample.
+    // The duration counts from the log's start, and the sample due at its very end is written before
+    // the run ends: a duration of one interval holds one sample, not a race between two timers.
     std::optional<RunDuration> duration;
     if (options.durationSeconds)
-        duration.emplace(std::chrono::seconds(*options.durationSeconds), [&] { finish(ExitSuccess); });
+        duration.emplace(std::chrono::seconds(*options.durationSeconds) + LastSampleGrace,
+                         [&] { finish(ExitSuccess); });
     if (!terminal)
         dialogs.Say("ROM ID " + session->RomId() + " on " + options.port);
     QCoreApplication::exec();

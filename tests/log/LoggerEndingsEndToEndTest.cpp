@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ std::string HostName() {
     return name;
 }
 
-TEST(LoggerLocksEndToEnd, EveryEndingOfARunReleasesThePortLock) {
+TEST(LoggerEndingsEndToEnd, EveryEndingOfARunReleasesThePortLock) {
     const struct {
         const char* label;
         int signal; // 0: the run ends on its own
@@ -101,9 +102,25 @@ TEST(LoggerLocksEndToEnd, EveryEndingOfARunReleasesThePortLock) {
     }
 }
 
+// The duration counts from the log's start and takes in the sample due at its end: as long as the
+// interval, it holds exactly one sample; twice as long, two.
+TEST(LoggerEndingsEndToEnd, ADurationOfWholeIntervalsHoldsASampleForEachOfThem) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Running());
+    for (const int intervals : {1, 2}) {
+        SCOPED_TRACE(intervals);
+        const QString log = sim.Folder() + QStringLiteral("/run.LOG");
+        Logger logger(Arguments(sim.Link(), sim, {QStringLiteral("--duration"), QString::number(intervals)}));
+        EXPECT_EQ(logger.Wait(), 0) << logger.Errors();
+        const std::string text = ReadAll(log);
+        // Six header lines, then one line per sample.
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6 + intervals) << text;
+    }
+}
+
 // A lock whose owner no longer runs is taken over as UUCP locking does; one whose owner runs stays
 // and its owner is named.
-TEST(LoggerLocksEndToEnd, ALockOfAProcessThatIsGoneIsTakenOverAndALiveOneIsLeftAlone) {
+TEST(LoggerEndingsEndToEnd, ALockOfAProcessThatIsGoneIsTakenOverAndALiveOneIsLeftAlone) {
     const std::string host = HostName();
     int held = -1; // the device as the live owner holds it
     const struct {
@@ -177,7 +194,7 @@ TEST(LoggerLocksEndToEnd, ALockOfAProcessThatIsGoneIsTakenOverAndALiveOneIsLeftA
 
 // The pseudo-terminal is reached through the simulator's link and through /dev/pts: one device, one
 // lock. A holder that only took an flock on the device node is found as well.
-TEST(LoggerLocksEndToEnd, TheSameDeviceUnderAnotherNameIsRefusedNamingItsHolder) {
+TEST(LoggerEndingsEndToEnd, TheSameDeviceUnderAnotherNameIsRefusedNamingItsHolder) {
     SimProcess sim;
     ASSERT_TRUE(sim.Running());
     ASSERT_NE(sim.Device(), sim.Link());
