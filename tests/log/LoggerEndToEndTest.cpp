@@ -214,12 +214,20 @@ TEST(LoggerEndToEnd, ExitStatusTellsPortAndWriteFailuresApart) {
         QString log;
         int exitCode;
         const char* says; // a part of the standard error
+        QString csv = {};
     } cases[]{
         {"no such port", sim.Folder() + QStringLiteral("/nothing"), sim.Folder() + QStringLiteral("/a.LOG"),
          3, "/nothing: no such device"},
         {"log in a missing folder", QString::fromStdString(sim.Link()),
          sim.Folder() + QStringLiteral("/missing/a.LOG"), 4, "missing/a.LOG"},
         {"no arguments", QString(), QString(), 2, "--port DEVICE is required"},
+        {"a regular file", QStringLiteral(QUORVEL_LOG_PATH), sim.Folder() + QStringLiteral("/a.LOG"), 3,
+         "quorvel-log is not a serial device"},
+        {"a device that is no terminal", QStringLiteral("/dev/null"), sim.Folder() + QStringLiteral("/a.LOG"),
+         3, "/dev/null is not a serial device"},
+        {"a CSV that cannot be written", QString::fromStdString(sim.Link()),
+         sim.Folder() + QStringLiteral("/a.LOG"), 4,
+         "Error Opening Log File: /dev/full: ", QStringLiteral("/dev/full")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -227,6 +235,8 @@ TEST(LoggerEndToEnd, ExitStatusTellsPortAndWriteFailuresApart) {
         QStringList arguments;
         if (!c.port.isEmpty())
             arguments << QStringLiteral("--port") << c.port << QStringLiteral("--log") << c.log;
+        if (!c.csv.isEmpty())
+            arguments << QStringLiteral("--csv") << c.csv;
         process.start(QStringLiteral(QUORVEL_LOG_PATH), arguments);
         ASSERT_TRUE(process.waitForFinished(20000));
         EXPECT_EQ(process.exitCode(), c.exitCode);

@@ -57,18 +57,22 @@ private:
     Dialogs& m_dialogs;
 };
 
-std::string WhyNotOpen(std::int32_t error, const PortDevice& device) {
-    switch (error) {
+std::string WhyNotOpen(const Result& failure, const PortDevice& device) {
+    switch (failure.number) {
     case SerialError::PortNotAvailable:
         return "no such device";
     case SerialError::PortInUse:
-        return "another program has it open";
+        // The port names the holder when it can find it.
+        return failure.description.find(" in use by ") != std::string::npos ||
+                       failure.description.find(" locked by ") != std::string::npos
+                   ? failure.description
+                   : "another program has it open";
     case SerialError::PermissionDenied:
         return "permission denied" + (device.group.empty()
                                           ? std::string()
                                           : " (the device belongs to the group " + device.group + ")");
     default:
-        return "error " + std::to_string(error);
+        return failure.description.empty() ? "error " + std::to_string(failure.number) : failure.description;
     }
 }
 
@@ -175,8 +179,8 @@ LoggerExit LoggingSession::Start(std::string& error) {
     const std::int32_t opened = s.comm.ValidateCommPort(portNumber);
     s.portDialogs.m_opening = false;
     if (opened != 0) {
-        error =
-            "cannot open " + s.options.port + ": " + WhyNotOpen(opened, s.platform.port.Device(portNumber));
+        error = "cannot open " + s.options.port + ": " +
+                WhyNotOpen(s.comm.LastFailure(), s.platform.port.Device(portNumber));
         return ExitPortFailure;
     }
     // Woken as the program does at start-up; the ROM ID goes into the log's header.
