@@ -1,5 +1,6 @@
 #include "SimProgram.h"
 #include "app/FrmChoosePort.h"
+#include "app/RomIdLabel.h"
 #include "app/Settings.h"
 #include "link/Communication.h"
 #include "platform/Profile.h"
@@ -56,7 +57,7 @@ TEST(StartupEndToEndTest, PortHeldByAnotherProgramIsReportedAndCanBeTakenLater) 
               "Another Program already has port 1 opened. Please close the other program first. "
               "You may use the Options menu to change the port.");
     EXPECT_FALSE(program.form.Values().CommOk);
-    EXPECT_EQ(program.RomIdCaption(), "00 00 00 00 00 00 00 00 "); // no frame left the PC
+    EXPECT_EQ(program.RomIdCaption(), RomIdLabel::UnreadText); // no frame left the PC
 
     // Once the other program lets go, the Options menu gets the board back.
     holder.reset();

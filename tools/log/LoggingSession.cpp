@@ -72,6 +72,14 @@ std::string WhyNotOpen(std::int32_t error, const PortDevice& device) {
     }
 }
 
+std::string NoRomIdReason(const RomIdReading& romId) {
+    if (!romId.answered)
+        return "not every byte was answered";
+    if (!romId.CrcHolds())
+        return "its check byte does not match, last read " + romId.Text().substr(0, romId.Text().size() - 1);
+    return "family code 00";
+}
+
 ProgramValues ValuesFor(const LoggerOptions& options) {
     ProgramValues values;
     values.LogRate = std::to_string(options.intervalSeconds);
@@ -128,8 +136,7 @@ struct LoggingSession::Impl {
     MonitorData data;
     PollingView noView;
     PollingCycle cycle;
-    std::string romId;
-    bool romIdWhole = false; // every read of it was answered
+    std::string romId; // valid: the session does not start without one
     DataLog dataLog;
     std::unique_ptr<LinkWatch> linkWatch;
 };
@@ -153,13 +160,11 @@ void LoggingSession::Impl::WatchTheLink() {
                         Say(text);
                 },
             .reconnected =
-                [this](const std::string& romIdNow) {
-                    // The watch reports only a ROM ID read whole; one read with a lost reply at
-                    // start says nothing about which chip was there.
-                    const bool another = romIdWhole && romIdNow != romId;
-                    romId = romIdNow;
-                    romIdWhole = true;
-                    Say("the board answers again, ROM ID " + romIdNow + (another ? " (another chip)" : ""));
+                [this](const RomIdReading& romIdNow) {
+                    // Both IDs are valid ones: a byte lost in either cannot make another chip.
+                    const bool another = romIdNow.Text() != romId;
+                    romId = romIdNow.Text();
+                    Say("the board answers again, ROM ID " + romId + (another ? " (another chip)" : ""));
                 }});
 }
 
@@ -179,18 +184,22 @@ LoggerExit LoggingSession::Start(std::string& error) {
             "cannot open " + s.options.port + ": " + WhyNotOpen(opened, s.platform.port.Device(portNumber));
         return ExitPortFailure;
     }
-    // Woken as the program does at start-up; the ROM ID goes into the log's header.
+    // Woken as the program does at start-up; the ROM ID goes into the log's header, and a log
+    // without it would name no chip: no board answers, or not one that gives a valid ID.
+    RomIdReading romId;
     s.chipOwner.RunCommand(
-        [&s] {
+        [&s, &romId] {
             s.link.SendCommandR();
             s.link.SendCommandR();
-            s.romId = s.link.ReadIDRom(s.romIdWhole);
+            romId = s.link.ReadIDRom();
         },
         ChipOwner::Polling::Untouched);
-    if (s.romId.find_first_not_of(' ') == std::string::npos) {
-        error = "no ROM ID from the board on " + s.options.port;
+    if (!romId.Valid()) {
+        error = "no valid ROM ID from the board on " + s.options.port + " in " +
+                std::to_string(Communication::RomIdAttempts) + " reads (" + NoRomIdReason(romId) + ")";
         return ExitPortFailure;
     }
+    s.romId = romId.Text();
     s.WatchTheLink();
     s.scan.Tick();
     s.chipOwner.ResumePolling();
