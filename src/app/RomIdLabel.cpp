@@ -7,16 +7,9 @@ namespace quorvel {
 namespace {
 
 std::string WhyUnread(const RomIdReading& reading) {
-    std::string why;
-    if (!reading.answered)
-        why = "the board did not answer every read";
-    else if (!reading.CrcHolds())
-        why = "its check byte does not match the other seven";
-    else
-        why = "family code 00 is no chip's";
     std::string bytes = reading.Text();
     bytes.pop_back();
-    return "ROM ID not read: " + why + " (the last read gave " + bytes +
+    return "ROM ID not read: " + reading.Fault() + " (the last read gave " + bytes +
            "). It is read again once a polling cycle while polling runs.";
 }
 

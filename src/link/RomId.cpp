@@ -27,6 +27,16 @@ bool RomIdReading::Valid() const {
     return answered && bytes[0] != 0 && CrcHolds();
 }
 
+std::string RomIdReading::Fault() const {
+    if (!answered)
+        return "not every byte was answered";
+    if (!CrcHolds())
+        return "its check byte does not match the other seven";
+    if (bytes[0] == 0)
+        return "family code 00 is no chip's";
+    return {};
+}
+
 std::string RomIdReading::Text() const {
     std::string text;
     for (const std::uint8_t byte : bytes)

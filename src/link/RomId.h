@@ -23,6 +23,8 @@ struct RomIdReading {
     // can answer zeros, and no device has family code 0.
     bool Valid() const;
     bool CrcHolds() const;
+    // Why an ID is not valid, in words ("not every byte was answered"); empty when it is.
+    std::string Fault() const;
     // Eight two-digit hex bytes, each followed by a blank, lowest address first.
     std::string Text() const;
 };

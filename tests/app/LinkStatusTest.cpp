@@ -175,7 +175,7 @@ TEST_F(LinkStatusTest, ARomIdUnreadAtStartIsMarkedReadAgainWhilePollingAndNamesN
     const QLabel* lblRomId = Find<QLabel>("lblRomId");
     EXPECT_EQ(lblRomId->text().toStdString(), RomIdLabel::UnreadText);
     EXPECT_EQ(lastByteReads, 3);
-    EXPECT_NE(lblRomId->toolTip().toStdString().find("did not answer every read"), std::string::npos)
+    EXPECT_NE(lblRomId->toolTip().toStdString().find("not every byte was answered"), std::string::npos)
         << lblRomId->toolTip().toStdString();
 
     const std::string logPath = folder + "/unread.LOG";

@@ -253,7 +253,7 @@ TEST(LoggerEndToEnd, ABoardThatNeverAnswersIsAPortFailureWithNoLog) {
     EXPECT_EQ(process.exitCode(), 3);
     const std::string error = process.readAllStandardError().toStdString();
     EXPECT_EQ(error, "quorvel-log: no valid ROM ID from the board on " + sim.Link() +
-                         " in 3 reads (not every byte was answered)\n");
+                         " in 3 reads: not every byte was answered (last read 00 00 00 00 00 00 00 00)\n");
     EXPECT_FALSE(QFile::exists(log));
     EXPECT_FALSE(QFile::exists(csv));
 }

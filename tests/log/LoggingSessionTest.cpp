@@ -95,11 +95,12 @@ TEST(LoggingSessionStart, RefusesABoardWithoutAValidRomId) {
         const char* why;
     };
     const Case cases[] = {
-        {"no answer", {}, "(not every byte was answered)"},
+        {"no answer", {}, ": not every byte was answered (last read 00 00 00 00 00 00 00 00)"},
         {"a wrong check byte",
          {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0xF9},
-         "(its check byte does not match, last read 30 31 32 33 34 35 36 F9)"},
-        {"all zeros", std::vector<std::uint8_t>(8), "(family code 00)"},
+         ": its check byte does not match the other seven (last read 30 31 32 33 34 35 36 F9)"},
+        {"all zeros", std::vector<std::uint8_t>(8),
+         ": family code 00 is no chip's (last read 00 00 00 00 00 00 00 00)"},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> memory(256);
@@ -118,7 +119,7 @@ TEST(LoggingSessionStart, RefusesABoardWithoutAValidRomId) {
         dialogs.QueueFile(log);
         std::string error;
         EXPECT_EQ(session.Start(error), ExitPortFailure) << c.what;
-        EXPECT_EQ(error, std::string("no valid ROM ID from the board on /dev/scripted in 3 reads ") + c.why)
+        EXPECT_EQ(error, std::string("no valid ROM ID from the board on /dev/scripted in 3 reads") + c.why)
             << c.what;
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(log))) << c.what;
         EXPECT_EQ(port.Frames().size(), 2u + 3 * 8) << c.what;

@@ -72,14 +72,6 @@ std::string WhyNotOpen(std::int32_t error, const PortDevice& device) {
     }
 }
 
-std::string NoRomIdReason(const RomIdReading& romId) {
-    if (!romId.answered)
-        return "not every byte was answered";
-    if (!romId.CrcHolds())
-        return "its check byte does not match, last read " + romId.Text().substr(0, romId.Text().size() - 1);
-    return "family code 00";
-}
-
 ProgramValues ValuesFor(const LoggerOptions& options) {
     ProgramValues values;
     values.LogRate = std::to_string(options.intervalSeconds);
@@ -196,7 +188,8 @@ LoggerExit LoggingSession::Start(std::string& error) {
         ChipOwner::Polling::Untouched);
     if (!romId.Valid()) {
         error = "no valid ROM ID from the board on " + s.options.port + " in " +
-                std::to_string(Communication::RomIdAttempts) + " reads (" + NoRomIdReason(romId) + ")";
+                std::to_string(Communication::RomIdAttempts) + " reads: " + romId.Fault() + " (last read " +
+                romId.Text().substr(0, romId.Text().size() - 1) + ")";
         return ExitPortFailure;
     }
     s.romId = romId.Text();
