@@ -248,5 +248,25 @@ TEST(LoggerEndToEnd, ExitStatusTellsPortAndWriteFailuresApart) {
     }
 }
 
+// A board that never answers gives no ROM ID: the run is a port failure, said in one line, and
+// leaves no log behind.
+TEST(LoggerEndToEnd, ABoardThatNeverAnswersIsAPortFailureWithNoLog) {
+    SimProcess sim({QStringLiteral("--drop-rate"), QStringLiteral("1")});
+    ASSERT_TRUE(sim.Running());
+    const QString log = sim.Folder() + QStringLiteral("/drop.LOG");
+    const QString csv = sim.Folder() + QStringLiteral("/drop.csv");
+    QProcess process;
+    process.start(QStringLiteral(QUORVEL_LOG_PATH),
+                  {QStringLiteral("--port"), QString::fromStdString(sim.Link()), QStringLiteral("--log"), log,
+                   QStringLiteral("--csv"), csv, QStringLiteral("--interval"), QStringLiteral("1")});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 3);
+    const std::string error = process.readAllStandardError().toStdString();
+    EXPECT_EQ(error, "quorvel-log: no valid ROM ID from the board on " + sim.Link() +
+                         " in 3 reads: not every byte was answered (last read 00 00 00 00 00 00 00 00)\n");
+    EXPECT_FALSE(QFile::exists(log));
+    EXPECT_FALSE(QFile::exists(csv));
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -192,7 +192,7 @@ std::string LoggerUsage() {
            "\n"
            "SIGINT, SIGTERM and SIGHUP close both files with every whole line kept, and the port.\n"
            "Exit status: 0 stopped or duration over, 2 bad arguments, 3 port failure (not opened, or no\n"
-           "reply from the board), 4 write failure (log or CSV not created or not written).\n";
+           "valid ROM ID from the board), 4 write failure (log or CSV not created or not written).\n";
 }
 
 } // namespace quorvel

@@ -132,8 +132,7 @@ struct LoggingSession::Impl {
     MonitorData data;
     PollingView noView;
     PollingCycle cycle;
-    std::string romId;
-    bool romIdWhole = false; // every read of it was answered
+    std::string romId; // valid: the session does not start without one
     DataLog dataLog;
     std::unique_ptr<LinkWatch> linkWatch;
 };
@@ -157,13 +156,11 @@ void LoggingSession::Impl::WatchTheLink() {
                         Say(text);
                 },
             .reconnected =
-                [this](const std::string& romIdNow) {
-                    // The watch reports only a ROM ID read whole; one read with a lost reply at
-                    // start says nothing about which chip was there.
-                    const bool another = romIdWhole && romIdNow != romId;
-                    romId = romIdNow;
-                    romIdWhole = true;
-                    Say("the board answers again, ROM ID " + romIdNow + (another ? " (another chip)" : ""));
+                [this](const RomIdReading& romIdNow) {
+                    // Both IDs are valid ones: a byte lost in either cannot make another chip.
+                    const bool another = romIdNow.Text() != romId;
+                    romId = romIdNow.Text();
+                    Say("the board answers again, ROM ID " + romId + (another ? " (another chip)" : ""));
                 }});
 }
 
@@ -183,18 +180,23 @@ LoggerExit LoggingSession::Start(std::string& error) {
                 WhyNotOpen(s.comm.LastFailure(), s.platform.port.Device(portNumber));
         return ExitPortFailure;
     }
-    // Woken as the program does at start-up; the ROM ID goes into the log's header.
+    // Woken as the program does at start-up; the ROM ID goes into the log's header, and a log
+    // without it would name no chip: no board answers, or not one that gives a valid ID.
+    RomIdReading romId;
     s.chipOwner.RunCommand(
-        [&s] {
+        [&s, &romId] {
             s.link.SendCommandR();
             s.link.SendCommandR();
-            s.romId = s.link.ReadIDRom(s.romIdWhole);
+            romId = s.link.ReadIDRom();
         },
         ChipOwner::Polling::Untouched);
-    if (s.romId.find_first_not_of(' ') == std::string::npos) {
-        error = "no ROM ID from the board on " + s.options.port;
+    if (!romId.Valid()) {
+        error = "no valid ROM ID from the board on " + s.options.port + " in " +
+                std::to_string(Communication::RomIdAttempts) + " reads: " + romId.Fault() + " (last read " +
+                romId.Text().substr(0, romId.Text().size() - 1) + ")";
         return ExitPortFailure;
     }
+    s.romId = romId.Text();
     s.WatchTheLink();
     s.scan.Tick();
     s.chipOwner.ResumePolling();
