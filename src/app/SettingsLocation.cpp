@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,18 +25,16 @@ std::string ConfigHome(const SettingsPlace& place) {
 // A settings file is a few hundred bytes; this much shows what a file holds.
 constexpr qint64 LookedAtBytes = qint64{64} * 1024;
 
+// Control bytes other than the line and page breaks of text never stand in a settings file; a
+// program, an image or an archive has them within its first bytes. Bytes above 0x7F are text in
+// some code page: a file written by an older program may hold Latin-1 names.
 bool LooksLikeText(const QByteArray& bytes) {
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f')
             return false;
     }
-    // A character cut at the end of what was looked at is no fault of the file: the decoder keeps it
-    // for the bytes that would follow. Only a file read whole must end with a whole character.
-    QStringDecoder utf8(QStringDecoder::Utf8, bytes.size() < LookedAtBytes ? QStringDecoder::Flag::Stateless
-                                                                           : QStringDecoder::Flag::Default);
-    [[maybe_unused]] const QString text = utf8.decode(bytes);
-    return !utf8.hasError();
+    return true;
 }
 
 } // namespace
@@ -48,8 +45,6 @@ std::string NotASettingsFile(const std::string& file) {
         return {};
     if (!S_ISREG(info.st_mode))
         return "it is not a regular file";
-    if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
-        return "it is an executable";
     QFile opened(QString::fromStdString(file));
     if (!opened.open(QIODevice::ReadOnly))
         return {}; // the first write fails and says why

@@ -168,7 +168,9 @@ std::int16_t Communication::ReadByteRange(int start, int count, std::string& tex
 
 RomIdReading Communication::ReadIDRom(int attempts) {
     RomIdReading reading;
-    for (int attempt = 0; attempt < attempts && !reading.Valid(); ++attempt) {
+    // With no port to send on, another attempt would only wait as long again for nothing.
+    for (int attempt = 0; attempt < attempts && !reading.Valid() && (attempt == 0 || m_values.CommOk);
+         ++attempt) {
         // A failed read leaves the byte before it in place (0 for the first), as it always has.
         int value = 0;
         reading.answered = true;

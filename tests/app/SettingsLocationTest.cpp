@@ -220,17 +220,15 @@ TEST(SettingsFileCheck, OnlyAMissingFileOrTextIsTakenAsASettingsFile) {
         {"settings", Defaults, 0644, ""},
         {"text in another language", "[System]\n; Einstellungen f\xc3\xbcr das Labor\n", 0644, ""},
         {"binary data", std::string("QRV\0\1\2\3", 7) + "[System]", 0644, "binary data"},
-        {"Latin-1 bytes, not text", "[System]\n; f\xfcr\n", 0644, "binary data"},
-        {"a text cut at the end", "[System]\n; f\xc3", 0644, "binary data"},
-        {"a long text with a character across the part looked at",
-         "[System]\n;" + std::string(64 * 1024 - 11, 'a') + "\xc3\xbc\n", 0644, ""},
+        {"text in an 8-bit code page", "[System]\n; f\xfcr\n", 0644, ""},
         {"a copy of a program, not executable",
          std::string("\x7f"
                      "ELF\2\1\1",
                      7),
          0644, "an executable"},
         {"a script", "#!/bin/sh\necho hello\n", 0644, "an executable"},
-        {"text that may be executed", "[System]\r\n", 0755, "an executable"},
+        // A FAT or NTFS drive marks every file executable.
+        {"text on a drive that marks every file executable", "[System]\r\n", 0755, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -290,6 +290,13 @@ TEST_F(CommunicationTest, RomIdWithoutBoardIsReadThreeTimesAndCountsAsUnread) {
     EXPECT_EQ(romId.Text(), "00 00 00 00 00 00 00 00 ");
     EXPECT_NEAR(runtime.NowSeconds() - start, 24 * 0.07, 1e-6);
     EXPECT_EQ(port.Frames().size(), 24u);
+
+    // With no port open nothing can be sent: one attempt's waits, as without the check.
+    values.CommOk = false;
+    const double again = runtime.NowSeconds();
+    EXPECT_FALSE(link.ReadIDRom().Valid());
+    EXPECT_NEAR(runtime.NowSeconds() - again, 8 * 0.07, 1e-6);
+    EXPECT_EQ(port.Frames().size(), 24u);
 }
 
 TEST_F(CommunicationTest, RomIdIsReadAgainUntilItIsValid) {
