@@ -149,7 +149,8 @@ void Form2::ComposePages() {
                         .dialogs = dialogs,
                         .values = m_values,
                         .applicationTitle = ApplicationTitle,
-                        .setStatusText = [this](const std::string& text) { m_linkStatus->OnTickText(text); }},
+                        .setStatusText = [this](const std::string& text) { m_linkStatus->OnTickText(text); },
+                        .boardSilenceChanged = [this](bool silent) { m_linkStatus->OnBoardSilence(silent); }},
         m_surface, m_picRegisters, m_env.twips);
     m_scan.target = m_monitor.get();
 

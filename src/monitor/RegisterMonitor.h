@@ -31,6 +31,8 @@ struct MonitorServices {
     std::string applicationTitle;
     // Text of the first status-bar panel (the state of the link).
     std::function<void(const std::string&)> setStatusText;
+    // A whole polling cycle brought no good reply (true), or the board answers again (false).
+    std::function<void(bool silent)> boardSilenceChanged = {};
 };
 
 // The register page and everything that belongs to it: the register grid `g` with the bit boxes,

@@ -83,6 +83,32 @@ TEST_F(LinkStatusTest, WhileACommandHoldsTheChipThePanelSaysSo) {
     EXPECT_EQ(Panel1(), Ok);
 }
 
+// A board that stops answering while its device stays: after each failed read the panel says so,
+// and once a whole cycle has brought nothing, which board does not answer; when it answers again
+// the panel says that for a cycle and then only what each read says.
+TEST_F(LinkStatusTest, ABoardSilentForAWholeCycleIsNamedAndItsReturnIsToldOnce) {
+    Start();
+    RunUntil([&] { return form->Monitor().CycleCount() >= 1 && !form->Monitor().TickRunning(); });
+    port.SetResponder(nullptr);
+    const std::string silent = "RS-232 Communication Lost - the board on /dev/ttyS0 does not answer";
+    std::vector<std::string> seen;
+    RunUntil([&] {
+        if (seen.empty() || seen.back() != Panel1())
+            seen.push_back(Panel1());
+        return Panel1() == silent;
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{Ok, "RS-232 Communication Lost", silent}));
+    EXPECT_EQ(form->Monitor().CurrentLinkState(), LinkState::Silent);
+
+    port.SetResponder(ScriptedPort::Board(memory));
+    RunUntil([&] { return Panel1() != silent; });
+    EXPECT_EQ(Panel1(), std::string(Ok) + " - the board on /dev/ttyS0 answers again");
+    const int cycles = form->Monitor().CycleCount();
+    RunUntil([&] { return form->Monitor().CycleCount() > cycles + 1; });
+    EXPECT_EQ(Panel1(), Ok);
+    EXPECT_EQ(form->Monitor().CurrentLinkState(), LinkState::Up);
+}
+
 TEST_F(LinkStatusTest, APortThatDidNotOpenAtStartIsNamedWithWhereItsNameCameFrom) {
     port.SetOpenResult(1, {SerialError::PortNotAvailable, "No such file or directory"});
     port.SetDevice(1, PortDevice("/dev/ttyUSB0", Ini()));
