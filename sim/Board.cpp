@@ -23,6 +23,26 @@ bool Board::Hits(int every, std::uint64_t frameNumber) {
     return every > 0 && frameNumber % static_cast<std::uint64_t>(every) == 0;
 }
 
+bool Board::Quiet(std::int64_t nowMilliseconds) {
+    if (m_faults.quietAfterFrames <= 0 ||
+        m_framesReceived <= static_cast<std::uint64_t>(m_faults.quietAfterFrames))
+        return false;
+    if (!m_quietSinceMilliseconds)
+        m_quietSinceMilliseconds = nowMilliseconds;
+    return m_faults.quietForMilliseconds <= 0 ||
+           nowMilliseconds - *m_quietSinceMilliseconds < m_faults.quietForMilliseconds;
+}
+
+bool Board::DropsAddress(const Frame& frame) {
+    const bool addressed = frame[1] == CommandRead || frame[1] == CommandWrite;
+    if (m_faults.dropAddress < 0 || !addressed || frame[2] != m_faults.dropAddress)
+        return false;
+    if (m_faults.dropAddressCount > 0 && m_addressFramesDropped >= m_faults.dropAddressCount)
+        return false;
+    ++m_addressFramesDropped;
+    return true;
+}
+
 double Board::NextUniform() {
     return m_rng() / 4294967296.0;
 }
@@ -33,7 +53,12 @@ std::vector<Transmission> Board::Receive(std::span<const std::uint8_t> bytes, st
         if (Vanished())
             break;
         ++m_framesReceived;
-        Deliver(Execute(frame), nowMilliseconds, out);
+        if (Quiet(nowMilliseconds))
+            continue;
+        const bool dropReply = DropsAddress(frame);
+        const Frame reply = Execute(frame);
+        if (!dropReply)
+            Deliver(reply, nowMilliseconds, out);
     }
     return out;
 }

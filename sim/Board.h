@@ -21,6 +21,10 @@ struct FaultOptions {
     int noiseEvery = 0;              // one to three noise bytes (never 0xAA) go out before the reply
     int vanishAfterFrames = 0;       // after answering this many frames the board is gone
     int returnAfterMilliseconds = 0; // ... and comes back this much later at the same link (0: never)
+    int quietAfterFrames = 0;        // after answering this many frames the board answers nothing ...
+    int quietForMilliseconds = 0;    // ... for this long, then answers again (0: for good)
+    int dropAddress = -1;            // no reply to the reads and writes of this chip address ...
+    int dropAddressCount = 0;        // ... only to the first this many of them (0: to all)
 
     bool operator==(const FaultOptions&) const = default;
 };
@@ -51,6 +55,9 @@ private:
     Frame Execute(const Frame& frame);
     void Deliver(Frame reply, std::int64_t nowMilliseconds, std::vector<Transmission>& out);
     static bool Hits(int every, std::uint64_t frameNumber);
+    // An unpowered board, or one whose pack was pulled off: frames reach it and nothing happens.
+    bool Quiet(std::int64_t nowMilliseconds);
+    bool DropsAddress(const Frame& frame);
     double NextUniform();
 
     Chip& m_chip;
@@ -60,6 +67,8 @@ private:
     std::uint64_t m_framesReceived = 0;
     std::int64_t m_lastDueMilliseconds = 0;
     bool m_returned = false;
+    std::optional<std::int64_t> m_quietSinceMilliseconds;
+    int m_addressFramesDropped = 0;
 };
 
 } // namespace quorvel::sim

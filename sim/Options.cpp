@@ -53,6 +53,28 @@ bool ParseAddressRange(const std::string& text, std::optional<AddressRange>& out
     return true;
 }
 
+// A chip address, decimal ("127") or hex ("0x7F"), with ":K" for only its first K frames.
+bool ParseDropAddress(const std::string& text, FaultOptions& faults) {
+    const auto colon = text.find(':');
+    std::string address = text.substr(0, colon);
+    int base = 10;
+    if (address.size() > 2 && address[0] == '0' && (address[1] == 'x' || address[1] == 'X')) {
+        address.erase(0, 2);
+        base = 16;
+    }
+    int value = 0;
+    const char* last = address.data() + address.size();
+    auto [end, ec] = std::from_chars(address.data(), last, value, base);
+    if (address.empty() || ec != std::errc() || end != last || value < 0 || value > 0xFF)
+        return false;
+    int count = 0;
+    if (colon != std::string::npos && (!ParseCount(text.substr(colon + 1), count) || count == 0))
+        return false;
+    faults.dropAddress = value;
+    faults.dropAddressCount = count;
+    return true;
+}
+
 } // namespace
 
 std::optional<SimOptions> ParseOptions(std::span<const std::string> args, std::string& error) {
@@ -90,6 +112,11 @@ std::optional<SimOptions> ParseOptions(std::span<const std::string> args, std::s
          [&](const std::string& v) { return ParseCount(v, options.faults.vanishAfterFrames); }},
         {"--return-after-ms",
          [&](const std::string& v) { return ParseCount(v, options.faults.returnAfterMilliseconds); }},
+        {"--quiet-after-frames",
+         [&](const std::string& v) { return ParseCount(v, options.faults.quietAfterFrames); }},
+        {"--quiet-for-ms",
+         [&](const std::string& v) { return ParseCount(v, options.faults.quietForMilliseconds); }},
+        {"--drop-address", [&](const std::string& v) { return ParseDropAddress(v, options.faults); }},
         {"--ignore-writes", [&](const std::string& v) { return ParseAddressRange(v, options.ignoreWrites); }},
     };
 
@@ -162,6 +189,13 @@ Fault injection ("every N" hits frame N, 2N, 3N, ...; 0 turns a fault off):
                             later on a new pseudo-terminal, with the link (--link) pointing at
                             it again, the same chip behind it, and print the new device path
                             as another line of standard output; the board vanishes only once
+  --quiet-after-frames N    after answering N frames, answer nothing and carry nothing out, as
+                            an unpowered board or one whose pack was pulled off
+  --quiet-for-ms M          with --quiet-after-frames: answer again M ms after going quiet
+                            (without it the board stays quiet)
+  --drop-address A[:K]      send no reply to the reads and writes of chip address A (decimal,
+                            or hex as 0x7F; the frame is still carried out); with :K only to
+                            the first K of them, e.g. 0x7F:1 loses the ROM ID's last byte once
   --ignore-writes RANGE     the chip keeps the bytes at these RAM or flash addresses whatever
                             is written or programmed there, while the board answers every
                             frame as usual; RANGE is one hex address or FIRST-LAST within

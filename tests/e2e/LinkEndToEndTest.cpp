@@ -7,10 +7,14 @@
 namespace quorvel::test {
 namespace {
 
-// The program's link code talking to the simulated board over a real pseudo-terminal.
+// The program's link code talking to the simulated board over a real pseudo-terminal. Each exchange
+// ends on its reply: what these tests check is what the replies give, and a fixed wait made them
+// fail whenever a loaded machine let the board answer late.
 class LinkEndToEnd : public SimBoardLink {
 public:
-    explicit LinkEndToEnd(const QStringList& simArguments = {}) : SimBoardLink(0.03f, simArguments) {}
+    explicit LinkEndToEnd(const QStringList& simArguments = {}) : SimBoardLink(0.03f, simArguments) {
+        EndExchangesOnTheirReply(1.0f);
+    }
 };
 
 std::vector<int> ParseHexPairs(const std::string& text) {
@@ -83,6 +87,7 @@ TEST(LinkEndToEndTest, BoardVanishingMidSessionLeavesEveryAccessWithNoReply) {
     int value = 0;
     EXPECT_EQ(e2e.link.ReadByte(0x78, value), ResultCode::InSync);
     e2e.sim.Vanish();
+    e2e.EndExchangesOnTheirReply(0.1f); // no reply is coming: no need to wait long for it
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(e2e.link.ReadByte(0x78, value), ResultCode::NoReply);
         EXPECT_EQ(e2e.link.WriteByte(0x00, 1), ResultCode::NoReply);

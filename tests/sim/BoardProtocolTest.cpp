@@ -99,6 +99,37 @@ TEST(Faults, DropEveryNthReplyButStillCarryOutTheFrame) {
     EXPECT_EQ(SendReads(bus, 3)[2].size(), 0u) << "sixth frame";
 }
 
+TEST(Faults, AQuietBoardAnswersNothingAndCarriesNothingOutUntilItsTimeIsUp) {
+    SimBus bus(1, FaultOptions{.quietAfterFrames = 2, .quietForMilliseconds = 500});
+    EXPECT_EQ(SendReads(bus, 2)[1].size(), 1u) << "the first two frames are answered";
+    bus.nowMilliseconds = 100;
+    EXPECT_TRUE(bus.Send({0xAA, 0x51, 0x07, 0x42, 0x00}).empty()) << "quiet from the third frame on";
+    EXPECT_NE(bus.chip.Memory().ram[7], 0x42) << "an unpowered board writes nothing";
+    bus.nowMilliseconds = 599;
+    EXPECT_TRUE(bus.Send({0xAA, 0x50, 0x79, 0x00, 0x00}).empty());
+    bus.nowMilliseconds = 600;
+    EXPECT_EQ(bus.Send({0xAA, 0x50, 0x79, 0x00, 0x00}).size(), 1u) << "500 ms after going quiet";
+
+    SimBus forGood(1, FaultOptions{.quietAfterFrames = 1});
+    forGood.Send({0xAA, 0x50, 0x79, 0x00, 0x00});
+    forGood.nowMilliseconds = Minutes(60);
+    EXPECT_TRUE(SendReads(forGood, 1)[0].empty()) << "without a time it stays quiet";
+}
+
+TEST(Faults, DropAddressLosesOnlyThatAddresssRepliesAndOnlyAsOftenAsAsked) {
+    SimBus bus(1, FaultOptions{.dropAddress = 0x79, .dropAddressCount = 2});
+    EXPECT_EQ(bus.Read(0x78), bus.chip.Read(0x78)) << "another address is answered";
+    const auto replies = SendReads(bus, 3);
+    EXPECT_TRUE(replies[0].empty());
+    EXPECT_TRUE(replies[1].empty());
+    EXPECT_EQ(replies[2].size(), 1u) << "the third read of 0x79 is answered";
+
+    SimBus always(1, FaultOptions{.dropAddress = 0x07});
+    EXPECT_TRUE(always.Send({0xAA, 0x51, 0x07, 0x42, 0x00}).empty());
+    EXPECT_EQ(always.chip.Memory().ram[7], 0x42) << "the write is carried out all the same";
+    EXPECT_TRUE(always.Send({0xAA, 0x50, 0x07, 0x00, 0x00}).empty());
+}
+
 std::vector<bool> DropPattern(std::uint32_t seed, double rate, int frames) {
     SimBus bus(seed, FaultOptions{.dropRate = rate});
     std::vector<bool> dropped;

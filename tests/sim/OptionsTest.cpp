@@ -27,10 +27,29 @@ TEST(Options, DefaultsServeACleanBoardAtRealTime) {
 }
 
 TEST(Options, EveryOptionCombinesInEitherSpelling) {
-    const auto options =
-        Parse({"--link", "/tmp/port", "--state=/tmp/s", "--speed", "120", "--seed=9", "--drop-every", "4",
-               "--drop-rate=0.5", "--corrupt-sync-every", "3", "--delay-ms=20", "--split-gap-ms", "7",
-               "--noise-every=5", "--vanish-after-frames", "11", "--return-after-ms=250"});
+    const auto options = Parse({"--link",
+                                "/tmp/port",
+                                "--state=/tmp/s",
+                                "--speed",
+                                "120",
+                                "--seed=9",
+                                "--drop-every",
+                                "4",
+                                "--drop-rate=0.5",
+                                "--corrupt-sync-every",
+                                "3",
+                                "--delay-ms=20",
+                                "--split-gap-ms",
+                                "7",
+                                "--noise-every=5",
+                                "--vanish-after-frames",
+                                "11",
+                                "--return-after-ms=250",
+                                "--quiet-after-frames",
+                                "40",
+                                "--quiet-for-ms=9000",
+                                "--drop-address",
+                                "0x7F:1"});
     ASSERT_TRUE(options);
     EXPECT_EQ(options->linkPath, "/tmp/port");
     EXPECT_EQ(options->statePath, "/tmp/s");
@@ -43,7 +62,11 @@ TEST(Options, EveryOptionCombinesInEitherSpelling) {
                                              .splitGapMilliseconds = 7,
                                              .noiseEvery = 5,
                                              .vanishAfterFrames = 11,
-                                             .returnAfterMilliseconds = 250}));
+                                             .returnAfterMilliseconds = 250,
+                                             .quietAfterFrames = 40,
+                                             .quietForMilliseconds = 9000,
+                                             .dropAddress = 0x7F,
+                                             .dropAddressCount = 1}));
 }
 
 class BadArguments : public ::testing::TestWithParam<std::vector<std::string>> {};
@@ -61,8 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--drop-every", "-1"},
                       std::vector<std::string>{"--delay-ms", "10ms"},
                       std::vector<std::string>{"--seed", "-3"}, std::vector<std::string>{"--link"},
-                      std::vector<std::string>{"--link="}, std::vector<std::string>{"--bogus"},
-                      std::vector<std::string>{"/dev/ttyS0"}));
+                      std::vector<std::string>{"--drop-address", "0x100"},
+                      std::vector<std::string>{"--drop-address", "0x6D:0"},
+                      std::vector<std::string>{"--drop-address", "7F"},
+                      std::vector<std::string>{"--quiet-for-ms", "-5"}, std::vector<std::string>{"--link="},
+                      std::vector<std::string>{"--bogus"}, std::vector<std::string>{"/dev/ttyS0"}));
 
 TEST(Options, IgnoreWritesTakesOneHexAddressOrARangeOfRamAndFlash) {
     struct Case {
@@ -99,10 +125,10 @@ TEST(Options, HelpAndManualPageDocumentEveryOption) {
     const std::string help = HelpText();
     const std::string manual = quorvel::test::ManualPageText("quorvel-sim");
     ASSERT_FALSE(manual.empty());
-    for (const char* name :
-         {"--link", "--state", "--speed", "--seed", "--help", "--version", "--drop-every", "--drop-rate",
-          "--corrupt-sync-every", "--delay-ms", "--split-gap-ms", "--noise-every", "--vanish-after-frames",
-          "--return-after-ms", "--ignore-writes"}) {
+    for (const char* name : {"--link", "--state", "--speed", "--seed", "--help", "--version", "--drop-every",
+                             "--drop-rate", "--corrupt-sync-every", "--delay-ms", "--split-gap-ms",
+                             "--noise-every", "--vanish-after-frames", "--return-after-ms",
+                             "--quiet-after-frames", "--quiet-for-ms", "--drop-address", "--ignore-writes"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
         EXPECT_NE(manual.find(name), std::string::npos) << name << " is missing from the manual page";
         EXPECT_TRUE(name == std::string("--help") || name == std::string("--version") || Parse({name, "1"}))
