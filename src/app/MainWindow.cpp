@@ -215,7 +215,8 @@ void Form2::ComposePages() {
                     PortChoiceNotSavedText(portNumber, device, m_values.IniFileName, result.description),
                     ApplicationTitle, MessageButtons::Ok, MessageIcon::Exclamation);
             },
-        .linkWatch = m_linkWatch.get()});
+        .linkWatch = m_linkWatch.get(),
+        .readingsLeftBehind = [this] { m_monitor->MarkReadingsNotRead(); }});
 }
 
 void Form2::ComposeLinkWatch() {

@@ -60,8 +60,8 @@ public:
     Timer& Timer1() override;
 
     const MonitorState& State() const;
-    // The serial device went away: every reading counts as not taken until the tick reads it again,
-    // and the observers of the readings hear that each was missed.
+    // The serial device went away, or the port was switched: every reading counts as not taken
+    // until the tick reads it again, and the observers of the readings hear that each was missed.
     void MarkReadingsNotRead();
 
     // Beside MonitorState: the derived readings, the queued write and the polling cycle's progress.
