@@ -318,8 +318,7 @@ void MainReadings::ShowCurrent(bool voltages, bool temperature, bool counters) {
 }
 
 void MainReadings::MarkCurrent(QLabel* label, bool current) {
-    const auto [normal, first] =
-        m_currentText.try_emplace(label, label->palette().color(QPalette::WindowText));
+    const auto normal = m_currentText.try_emplace(label, label->palette().color(QPalette::WindowText)).first;
     SetColor(label, QPalette::WindowText, current ? normal->second : NotCurrentColor());
 }
 

@@ -5,6 +5,7 @@
 
 #include "AppFixture.h"
 #include "app/StatusBar.h"
+#include "logging/CsvLog.h"
 #include "monitor/RegisterMonitor.h"
 
 #include <QAction>
@@ -107,6 +108,39 @@ TEST_F(LinkStatusTest, ABoardSilentForAWholeCycleIsNamedAndItsReturnIsToldOnce) 
     RunUntil([&] { return form->Monitor().CycleCount() > cycles + 1; });
     EXPECT_EQ(Panel1(), Ok);
     EXPECT_EQ(form->Monitor().CurrentLinkState(), LinkState::Up);
+}
+
+// Polling held back by a menu or a command keeps the last readings in the log, and the CSV says
+// the link was paused there rather than up.
+TEST_F(LinkStatusTest, SamplesWhileAMenuOrACommandHoldsPollingAreMarkedPausedInTheCsv) {
+    WriteFile(Ini(), "[Logging]\r\nLog Rate=1\r\nWrite CSV=True\r\n");
+    const std::string logPath = folder + "/held.LOG";
+    Start();
+    RunUntil([&] { return form->Monitor().CycleCount() >= 1 && !form->Monitor().TickRunning(); });
+    dialogs.QueueFile(logPath);
+    Action("mnuLog")->trigger();
+    runtime.Advance(1.5);
+    OpenMenu("mnuHelp");
+    runtime.Advance(2.0);
+    form->Form2MouseMove();
+    runtime.Advance(1.0);
+    form->ChipAccess().RunCommand([&] { runtime.Advance(2.0); });
+    runtime.Advance(1.0);
+    Action("mnuLog")->trigger();
+
+    std::vector<std::vector<std::string>> records;
+    ASSERT_TRUE(ReadCsvRecords(FileBytes(folder + "/held.csv"), records).Ok());
+    const std::vector<QStringList> samples = LogSampleFields(logPath);
+    ASSERT_EQ(records.size(), samples.size() + 1);
+    std::string links;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        links += records[i].back() == "paused" ? 'p' : records[i].back() == "up" ? 'u' : '?';
+        // The log keeps the values read last, held or not.
+        EXPECT_EQ(samples[i - 1], samples.front()) << i;
+        EXPECT_FALSE(samples[i - 1].contains(QString())) << i;
+    }
+    EXPECT_EQ(links, "uppupp"
+                     "u");
 }
 
 TEST_F(LinkStatusTest, APortThatDidNotOpenAtStartIsNamedWithWhereItsNameCameFrom) {
