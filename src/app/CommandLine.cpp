@@ -46,7 +46,8 @@ std::string CommandLineHelpText(const std::string& settingsFile, const std::stri
            ": evaluation and monitoring of the Quorvel battery monitor chip\n"
            "through its serial interface board.\n\n"
            "Options:\n"
-           "  --settings FILE   keep the settings in FILE (created with the defaults when missing)\n"
+           "  --settings FILE   keep the settings in FILE (created with the defaults when missing;\n"
+           "                    a file that is not a settings file is refused)\n"
            "  --help            show this text and exit\n"
            "  --version         show the version and exit\n\n"
            "Without --settings, the settings file is QUORVEL.ini in the program's folder when that\n"
@@ -64,6 +65,11 @@ std::string VersionText() {
 
 std::string CommandLineErrorText(const std::string& error) {
     return "quorvel: " + error + "\nTry quorvel --help.\n";
+}
+
+std::string NotASettingsFileText(const std::string& file, const std::string& why) {
+    return std::string(SettingsOption) + " " + file + ": not a settings file (" + why +
+           "); nothing was written to it";
 }
 
 } // namespace quorvel

@@ -23,5 +23,7 @@ std::string CommandLineHelpText(const std::string& settingsFile, const std::stri
 std::string VersionText();
 // The complaint about an argument neither we nor the toolkit know, or about a malformed option.
 std::string CommandLineErrorText(const std::string& error);
+// The complaint about a --settings file that is no settings file; `why` from NotASettingsFile.
+std::string NotASettingsFileText(const std::string& file, const std::string& why);
 
 } // namespace quorvel

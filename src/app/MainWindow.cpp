@@ -6,6 +6,7 @@
 #include "app/LinkStatus.h"
 #include "app/PageTabs.h"
 #include "app/PortSwitch.h"
+#include "app/RomIdLabel.h"
 #include "app/Settings.h"
 #include "app/StatusBar.h"
 #include "app/SvgImage.h"
@@ -118,10 +119,11 @@ void Form2::CreateControls() {
     banner->setGeometry(twips.Rect(3600, 45, 7035, 420));
 
     CreateLabel(m_surface, "lblGeneric0", QStringLiteral("ROM ID:"), twips.Rect(2520, 2280, 795, 255));
-    m_lblRomId = CreateLabel(m_surface, "lblRomId", QString(), twips.Rect(3360, 2280, 2385, 255));
-    QPalette grey = m_lblRomId->palette();
+    QLabel* lblRomId = CreateLabel(m_surface, "lblRomId", QString(), twips.Rect(3360, 2280, 2385, 255));
+    QPalette grey = lblRomId->palette();
     grey.setColor(QPalette::WindowText, RomIdGrey);
-    m_lblRomId->setPalette(grey);
+    lblRomId->setPalette(grey);
+    m_romId = std::make_unique<RomIdLabel>(lblRomId, m_link, m_chipOwner);
 
     m_tabs = new PageTabs(m_surface, twips);
     m_tabs->MarkSelected(PageRegisters);
@@ -187,7 +189,7 @@ void Form2::ComposePages() {
         .state = m_monitor->State(),
         .chipOwner = m_chipOwner,
         .applicationTitle = ApplicationTitle,
-        .romIdText = [this] { return m_lblRomId->text().toStdString(); },
+        .romIdText = [this] { return m_romId->ValidText(); },
         .setWindowCaption =
             [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); },
         .setLogMenuCaption =
@@ -207,7 +209,7 @@ void Form2::ComposePages() {
                 m_menus.mnuOptionsUseComm1->setEnabled(useComm1);
                 m_menus.mnuOptionsUseComm2->setEnabled(useComm2);
             },
-        .showRomId = [this](const std::string& romId, bool whole) { ShowRomId(romId, whole); },
+        .showRomId = [this](const RomIdReading& romId) { m_romId->Show(romId); },
         .settingsWritten = [this](const Result& result) { SettingsWritten(result); },
         .portChoiceNotSaved =
             [this](int portNumber, const std::string& device, const Result& result) {
@@ -232,7 +234,7 @@ void Form2::ComposeLinkWatch() {
                                       m_monitor->MarkReadingsNotRead();
                                   m_linkStatus->Refresh();
                               },
-                          .reconnected = [this](const std::string& romId) { OnReconnected(romId); }});
+                          .reconnected = [this](const RomIdReading& romId) { OnReconnected(romId); }});
     m_linkStatus = std::make_unique<LinkStatus>(
         LinkStatus::Sources{.chipOwner = m_chipOwner,
                             .linkWatch = *m_linkWatch,
@@ -241,19 +243,13 @@ void Form2::ComposeLinkWatch() {
     m_chipOwner.SetOnPollingStateChanged([this] { m_linkStatus->Refresh(); });
 }
 
-void Form2::ShowRomId(const std::string& romId, bool whole) {
-    m_lblRomId->setText(QString::fromStdString(romId));
-    m_romIdWhole = whole;
-}
-
-void Form2::OnReconnected(const std::string& romId) {
-    // The watch reports only a ROM ID read whole; one shown with a lost byte says nothing about
-    // which chip was there before.
-    const std::string before = m_lblRomId->text().toStdString();
-    const bool beforeWhole = m_romIdWhole;
-    ShowRomId(romId, true);
-    if (beforeWhole && romId != before)
-        m_env.dialogs.MessageBox(DifferentChipText(before, romId), ApplicationTitle);
+void Form2::OnReconnected(const RomIdReading& romId) {
+    // The watch reports only a valid ROM ID; one that was shown as unread says nothing about which
+    // chip was there before.
+    const std::string before = m_romId->ValidText();
+    m_romId->Show(romId);
+    if (!before.empty() && romId.Text() != before)
+        m_env.dialogs.MessageBox(DifferentChipText(before, romId.Text()), ApplicationTitle);
 }
 
 void Form2::ConnectMenus() {
@@ -328,9 +324,7 @@ void Form2::Load() {
         [this] {
             m_link.SendCommandR();
             m_link.SendCommandR();
-            bool whole = false;
-            const std::string romId = m_link.ReadIDRom(whole);
-            ShowRomId(romId, whole);
+            m_romId->Show(m_link.ReadIDRom());
         },
         ChipOwner::Polling::Untouched);
 

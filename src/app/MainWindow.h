@@ -28,6 +28,7 @@ class ImageFileCommands;
 class PageTabs;
 class PortSwitch;
 class RamEditor;
+class RomIdLabel;
 class RegisterMonitor;
 class StatusBar;
 class TrendRecorder;
@@ -91,9 +92,8 @@ private:
     void MnuLogOptionsClick();
     void MnuChoosePortClick();
     void ComposeLinkWatch();
-    // The board answers again after the device came back; `romId` as read now.
-    void OnReconnected(const std::string& romId);
-    void ShowRomId(const std::string& romId, bool whole);
+    // The board answers again after the device came back; `romId` as read now, valid.
+    void OnReconnected(const RomIdReading& romId);
     void MnuFileOpenTrendsClick();
     void MnuOptionsFastLinkClick(bool checked);
     // Every write to the settings file reports here; a failure is told to the user once.
@@ -114,15 +114,13 @@ private:
     MainMenus m_menus;
     PageTabs* m_tabs = nullptr;
     QPushButton* m_cmdFocus = nullptr;
-    QLabel* m_lblRomId = nullptr;
-    // Whether every read of the ROM ID shown was answered (a lost one leaves a wrong byte there).
-    bool m_romIdWhole = false;
     QWidget* m_picRegisters = nullptr;
     QWidget* m_picRam = nullptr;
     QWidget* m_picFlash = nullptr;
     QWidget* m_picTrends = nullptr;
     TrendsPage* m_trends = nullptr;
 
+    std::unique_ptr<RomIdLabel> m_romId;      // lblRomId
     std::unique_ptr<TrendStore> m_trendStore; // the live readings over time, kept while hidden too
     std::unique_ptr<TrendRecorder> m_trendRecorder;
     std::unique_ptr<RegisterMonitor> m_monitor;

@@ -76,9 +76,7 @@ void PortSwitch::SwitchTo(std::int16_t portNumber) {
         if (m_s.settingsWritten)
             m_s.settingsWritten(written);
         Delay(m_s.runtime, SettleBeforeRomIdSeconds);
-        bool whole = false;
-        const std::string romId = m_s.link.ReadIDRom(whole);
-        m_s.showRomId(romId, whole);
+        m_s.showRomId(m_s.link.ReadIDRom());
         Delay(m_s.runtime, SettleAfterRomIdSeconds);
         m_s.chipOwner.ResumePolling();
     }

@@ -27,8 +27,8 @@ public:
         ChipOwner& chipOwner;
         // Enables or disables "Use Comm &1" and "Use Comm &2".
         std::function<void(bool useComm1, bool useComm2)> enablePortItems;
-        // The ROM ID as read, and whether every one of its reads was answered.
-        std::function<void(const std::string& romId, bool whole)> showRomId;
+        // The ROM ID as read from the board on the new port, valid or not.
+        std::function<void(const RomIdReading&)> showRomId;
         // Told the outcome of each write to the settings file.
         std::function<void(const Result&)> settingsWritten = {};
         // Told when the device chosen for a port could not be written to the settings file.

@@ -10,6 +10,7 @@
 #include "platform/QtDialogs.h"
 #include "platform/QtRuntime.h"
 #include "platform/QtSerialPort.h"
+#include "platform/StopSignals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,6 +63,14 @@ int main(int argc, char** argv) {
     }
     if (line.help || line.version)
         return PrintAndExit(line, argc, argv);
+    if (!line.settingsFile.empty()) {
+        if (const std::string why = quorvel::NotASettingsFile(line.settingsFile); !why.empty()) {
+            std::fputs(
+                quorvel::CommandLineErrorText(quorvel::NotASettingsFileText(line.settingsFile, why)).c_str(),
+                stderr);
+            return 2;
+        }
+    }
 
     // The toolkit sees its own options only; whatever it leaves over is unknown to both.
     std::vector<std::string> toolkitArguments = line.toolkit;
@@ -101,6 +110,9 @@ int main(int argc, char** argv) {
     quorvel::FrmAbout about(dialogs, env.twips, quorvel::ExecutablePath(folder, baseName));
     quorvel::Form2 form(env, about);
     dialogs.SetParent(&form);
+    // A stop asked by a signal (logout, a service manager, Ctrl+C) ends the program as closing the
+    // window does: the log is closed and the port released with its lock.
+    const quorvel::StopSignals stopSignals([&form] { form.close(); });
     quorvel::Main(about, form, runtime);
     return QApplication::exec();
 }

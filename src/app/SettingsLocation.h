@@ -30,6 +30,11 @@ SettingsLocation ChooseSettingsLocation(const SettingsPlace& place);
 // writer treats files.
 bool FolderWritable(const std::string& folder);
 
+// Why the file given with --settings is not one to write settings into, or empty when it is: a
+// missing or empty file, or text, is fine. A binary file, an executable (mode bit or content) or
+// anything but a regular file is refused, so that a mistyped name never has settings appended to it.
+std::string NotASettingsFile(const std::string& file);
+
 // Creates the user's configuration folder for a per-user settings file (nothing for any other).
 // A failure is not reported here: the first write to the file then fails and is reported with it.
 void PrepareSettingsFolder(const SettingsLocation& location);

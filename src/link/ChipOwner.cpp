@@ -97,6 +97,8 @@ void ChipOwner::OnPollingTimer() {
         return;
     m_tickRunning = true;
     m_tick();
+    if (m_afterTick)
+        m_afterTick();
     m_tickRunning = false;
     if (m_command == CommandState::Waiting) {
         const std::function<void()> command = std::exchange(m_waiting, nullptr);

@@ -46,6 +46,9 @@ public:
     // Timer1: each of its ticks runs `tick` when the chip is free.
     Timer& PollingTimer() { return *m_timer; }
     void SetPollingTick(std::function<void()> tick) { m_tick = std::move(tick); }
+    // Runs after each tick as a part of it (no command starts before it ends), for chip work that
+    // goes along with polling without pausing it.
+    void SetAfterTick(std::function<void()> work) { m_afterTick = std::move(work); }
 
     void PausePolling();
     // On exactly when "Scan" is ticked: how a command hands polling back.
@@ -90,6 +93,7 @@ private:
     const ScanState& m_scan;
     std::unique_ptr<Timer> m_timer;
     std::function<void()> m_tick;
+    std::function<void()> m_afterTick;
     bool m_tickRunning = false;
     CommandState m_command = CommandState::None;
     std::function<void()> m_waiting;

@@ -166,21 +166,19 @@ std::int16_t Communication::ReadByteRange(int start, int count, std::string& tex
     return result;
 }
 
-std::string Communication::ReadIDRom() {
-    bool whole = false;
-    return ReadIDRom(whole);
-}
-
-std::string Communication::ReadIDRom(bool& whole) {
-    std::string text;
-    int value = 0;
-    whole = true;
-    for (int address = ChipAddress::RomIdFirst; address <= ChipAddress::RomIdLast; ++address) {
-        if (ReadByte(address, value) != ResultCode::InSync)
-            whole = false;
-        text += HexByte(value) + " ";
+RomIdReading Communication::ReadIDRom(int attempts) {
+    RomIdReading reading;
+    for (int attempt = 0; attempt < attempts && !reading.Valid(); ++attempt) {
+        // A failed read leaves the byte before it in place (0 for the first), as it always has.
+        int value = 0;
+        reading.answered = true;
+        for (std::size_t i = 0; i < reading.bytes.size(); ++i) {
+            if (ReadByte(ChipAddress::RomIdFirst + static_cast<int>(i), value) != ResultCode::InSync)
+                reading.answered = false;
+            reading.bytes[i] = static_cast<std::uint8_t>(value);
+        }
     }
-    return text;
+    return reading;
 }
 
 } // namespace quorvel

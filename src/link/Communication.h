@@ -3,6 +3,7 @@
 #include "link/FrmComm.h"
 #include "link/PollingControl.h"
 #include "link/ProgramValues.h"
+#include "link/RomId.h"
 #include "platform/Runtime.h"
 
 #include <array>
@@ -55,6 +56,7 @@ public:
     static constexpr std::uint8_t CommandR = 0x52;     // 'R'
     static constexpr int ReplySize = 5;                // bytes in one reply of the board
     static constexpr int ValueByte = 4;                // the reply byte that carries a byte read
+    static constexpr int RomIdAttempts = 3;            // reads of the ROM ID before it counts as unread
 
     Communication(FrmComm& comm, Runtime& runtime, ProgramValues& values, const ScanState& scan);
 
@@ -71,11 +73,10 @@ public:
     // followed by a carriage return (the grids paste tab = next column, return = next row).
     // Fails when any read fails.
     std::int16_t ReadByteRange(int start, int count, std::string& text);
-    // The eight ROM ID bytes as hex pairs, each followed by a blank, lowest address first.
-    std::string ReadIDRom();
-    // The same eight reads; `whole` tells whether every one of them was answered in sync (a byte
-    // that was not holds the value read before it).
-    std::string ReadIDRom(bool& whole);
+    // The eight ROM ID bytes, lowest address first, read again while they do not make a valid ID
+    // (a lost reply, a byte that fails the CRC), `attempts` times in all at most. A good first read
+    // is eight frames, as ever; what the last read gave when none was good.
+    RomIdReading ReadIDRom(int attempts = RomIdAttempts);
 
     std::uint8_t CommandByte = 0;
     // Parameter slots 1..5 (index 0 unused). Slots keep what the last operation left in them, so a

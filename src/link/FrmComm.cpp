@@ -36,11 +36,13 @@ FrmComm::~FrmComm() {
 
 std::int32_t FrmComm::ValidateCommPort(std::int16_t& iPort) {
     std::int32_t lastError = 0;
+    m_lastFailure = {};
     auto step = [&](const Result& result) {
         if (result.Ok())
             return;
         Report(result, iPort);
         lastError = result.number;
+        m_lastFailure = result;
     };
     // The board needs a moment between closing one port and opening the next.
     if (m_port.PortOpen()) {

@@ -24,6 +24,8 @@ public:
     std::int32_t ValidateCommPort(std::int16_t& iPort);
 
     SerialPort& Port() { return m_port; }
+    // The failure behind the number ValidateCommPort returned last, with the port's own description.
+    const Result& LastFailure() const { return m_lastFailure; }
     ReplyList ReplyBytes;
     // False until the first frame is sent; bytes arriving before that are noise and are dropped.
     bool AwaitingReply = false;
@@ -36,6 +38,7 @@ private:
     Runtime& m_runtime;
     Dialogs& m_dialogs;
     std::string m_applicationTitle;
+    Result m_lastFailure;
 };
 
 } // namespace quorvel

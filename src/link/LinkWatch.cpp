@@ -62,13 +62,13 @@ void LinkWatch::Check() {
         return;
     // Nothing else holds the chip, so the command runs at once; the window hears of the new ROM ID
     // only after it, so that whatever it shows does not hold up the polling.
-    std::optional<std::string> romId;
+    std::optional<RomIdReading> romId;
     m_s.chipOwner.RunCommand([this, &romId] { romId = Reconnect(); }, ChipOwner::Polling::Untouched);
     if (romId && m_events.reconnected)
         m_events.reconnected(*romId);
 }
 
-std::optional<std::string> LinkWatch::Reconnect() {
+std::optional<RomIdReading> LinkWatch::Reconnect() {
     SerialPort& port = m_s.comm.Port();
     if (!port.PortOpen()) {
         const Result opened = port.SetPortOpen(true);
@@ -90,13 +90,12 @@ std::optional<std::string> LinkWatch::Reconnect() {
         SetState(State::Silent);
         return std::nullopt;
     }
-    bool whole = false;
-    std::string romId = m_s.link.ReadIDRom(whole);
+    const RomIdReading romId = m_s.link.ReadIDRom();
     if (!port.PortOpen())
         return std::nullopt;
-    if (!whole) {
-        // A byte whose reply was lost would make the ROM ID look like another chip's; the board
-        // is not answering reliably yet, and the next look reads it again.
+    if (!romId.Valid()) {
+        // A byte whose reply was lost, or that came wrong, would make the ROM ID look like another
+        // chip's; the board is not answering reliably yet, and the next look reads it again.
         SetState(State::Silent);
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include "link/Communication.h"
 #include "link/FrmComm.h"
 #include "link/ProgramValues.h"
+#include "link/RomId.h"
 #include "platform/Runtime.h"
 
 #include <functional>
@@ -24,7 +25,7 @@ public:
         Up,         // open, or not being watched (the user's port choice decides)
         Gone,       // the device is not there
         CannotOpen, // it is there but does not open (Problem() says why)
-        Silent,     // it is open but the board does not answer the wake-up or every ROM ID read
+        Silent,     // it is open but the board does not answer the wake-up or gives no valid ROM ID
     };
     struct Services {
         Runtime& runtime;
@@ -35,8 +36,8 @@ public:
     };
     struct Events {
         std::function<void()> stateChanged;
-        // The board answers again; its ROM ID as ReadIDRom gives it.
-        std::function<void(const std::string& romId)> reconnected;
+        // The board answers again; its ROM ID, read whole and with its CRC holding.
+        std::function<void(const RomIdReading& romId)> reconnected;
     };
 
     static constexpr int CheckIntervalMilliseconds = 1000;
@@ -55,8 +56,8 @@ public:
 private:
     void OnVanished();
     void Check();
-    // The ROM ID once the board answers again; nothing while it does not (yet).
-    std::optional<std::string> Reconnect();
+    // The ROM ID once the board answers again with a valid one; nothing while it does not (yet).
+    std::optional<RomIdReading> Reconnect();
     void SetState(State state);
     void StopWatching();
 

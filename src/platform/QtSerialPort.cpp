@@ -1,11 +1,14 @@
 #include "platform/QtSerialPort.h"
 
+#include "platform/SerialLock.h"
+
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -113,10 +116,40 @@ void QtSerialPort::WatchNearestFolder() {
     m_deviceWatch.addPath(folder);
 }
 
+namespace {
+
+std::string InUseText(const std::string& device, pid_t holder) {
+    return device + " is in use by " + ProcessText(holder);
+}
+
+// Who else holds the device, asked before it is opened: opening already sets the line up, which would
+// disturb the holder. The serial layer would take over a lock whose owner it does not recognise,
+// also a live one, and keep one whose owner died when it cannot tell; here the owner's process
+// decides. Another program may have locked the name it was given (`named`) rather than the device.
+Result RefuseIfHeld(const std::string& device, const std::string& named) {
+    for (const std::string& name : {device, named}) {
+        const LockCheck lock = TakeOverStaleLock(name);
+        if (lock.state == LockState::HeldAlive)
+            return {SerialError::PortInUse, InUseText(device, lock.owner)};
+        if (lock.state == LockState::StaleKept)
+            return {SerialError::PortInUse, device + " is locked by process " + std::to_string(lock.owner) +
+                                                ", which no longer runs, and its lock " + lock.lockFile +
+                                                " may only be removed by its owner or root"};
+    }
+    if (const pid_t holder = FlockHolder(device); holder > 0)
+        return {SerialError::PortInUse, InUseText(device, holder)};
+    return {};
+}
+
+} // namespace
+
 Result QtSerialPort::Open() {
-    const std::string device = m_resolver ? m_resolver(m_portNumber).path : DefaultPortDevice(m_portNumber);
-    if (device.empty() || m_portNumber < 1)
+    const std::string named = m_resolver ? m_resolver(m_portNumber).path : DefaultPortDevice(m_portNumber);
+    if (named.empty() || m_portNumber < 1)
         return {SerialError::PortNotAvailable, "No such port"};
+    // The serial layer's lock file is named after the path it opens; opened through its real name, a
+    // device has one lock whether it was reached through /dev/serial/by-id or a link of its own.
+    const std::string device = CanonicalDevicePath(named);
 
     // QSerialPort would happily try to configure a directory or a regular file; tell the user plainly
     // what the mapping points at instead of failing later with a puzzling line-setting error.
@@ -129,15 +162,37 @@ Result QtSerialPort::Open() {
         return {SerialError::Other, device + ": " + std::strerror(errno)};
     }
     if (!S_ISCHR(info.st_mode))
-        return {SerialError::Other, device + " is not a serial device"};
+        return {SerialError::Other, named + " is not a serial device"};
+
+    if (Result held = RefuseIfHeld(device, named); !held.Ok())
+        return held;
 
     m_port.setPortName(QString::fromStdString(device));
     if (!m_port.open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError error = m_port.error();
-        const std::string text = m_port.errorString().toStdString();
+        std::string text = m_port.errorString().toStdString();
         m_port.clearError();
         const bool mayReadWrite = ::faccessat(AT_FDCWD, device.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
-        return {OpenFailureNumber(error, mayReadWrite), text};
+        const int number = OpenFailureNumber(error, mayReadWrite);
+        if (number == SerialError::PortInUse) {
+            pid_t holder = FlockHolder(device);
+            if (holder <= 0)
+                holder = LockFileOwner(SerialLockFilePath(device));
+            if (holder > 0)
+                text = InUseText(device, holder);
+        } else if (text == std::strerror(ENOTTY)) {
+            text = named + " is not a serial device";
+        }
+        return {number, text};
+    }
+    // The lock file only stops programs that look for it under the same name, and the exclusive
+    // mode of a terminal does not stop root; an flock on the open device stops both, and the kernel
+    // drops it with the process however that ends.
+    if (::flock(static_cast<int>(m_port.handle()), LOCK_EX | LOCK_NB) != 0) {
+        const pid_t holder = FlockHolder(device);
+        m_port.close();
+        return {SerialError::PortInUse,
+                holder > 0 ? InUseText(device, holder) : device + " is in use by another program"};
     }
     const bool configured =
         m_port.setBaudRate(QSerialPort::Baud19200) && m_port.setDataBits(QSerialPort::Data8) &&

@@ -47,8 +47,15 @@ inline std::vector<QStringList> LogSampleFields(const std::string& path) {
 // The whole application on the virtual clock and a scripted board, in a temporary program folder.
 class AppFixture : public ::testing::Test {
 protected:
-    static constexpr std::uint8_t RomId[8] = {0x28, 0x5A, 0x3C, 0x01, 0x00, 0x00, 0x12, 0x9F};
-    static constexpr const char* RomIdText = "28 5A 3C 01 00 00 12 9F ";
+    // Its last byte is the CRC of the first seven.
+    static constexpr std::uint8_t RomId[8] = {0x28, 0x5A, 0x3C, 0x01, 0x00, 0x00, 0x12, 0xF4};
+    static constexpr const char* RomIdText = "28 5A 3C 01 00 00 12 F4 ";
+    // Another chip's valid ID: the fixture's with its last serial byte and CRC changed.
+    static constexpr const char* OtherRomIdText = "28 5A 3C 01 00 00 13 AA ";
+    void PutInAnotherChip() {
+        memory[0x7E] = 0x13;
+        memory[0x7F] = 0xAA;
+    }
 
     AppFixture() {
         for (int i = 0; i < 8; ++i)

@@ -138,7 +138,7 @@ protected:
 
 TEST_F(ChoosePortMenuTest, OkWritesTheDeviceUnderPortsAndSwitchesToIt) {
     const std::string before = ReadFile(Ini());
-    memory[0x7F] = 0x55; // the chip on the chosen device
+    PutInAnotherChip(); // on the chosen device
     WithDialog([](FrmChoosePort& dialog) {
         dialog.optPort(2).setChecked(true);
         dialog.lstDevices().selectRow(0);
@@ -156,7 +156,7 @@ TEST_F(ChoosePortMenuTest, OkWritesTheDeviceUnderPortsAndSwitchesToIt) {
     EXPECT_EQ(form->Values().CommPortNumber, 2);
     EXPECT_TRUE(form->Values().CommOk);
     EXPECT_FALSE(Action("mnuOptionsUseComm2")->isEnabled());
-    EXPECT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), "28 5A 3C 01 00 00 12 55 ");
+    EXPECT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), OtherRomIdText);
 }
 
 // Port numbers reach their devices only through [Ports] in the file, so a choice the file does not

@@ -4,6 +4,7 @@
 #include "app/LinkStatus.h"
 
 #include "AppFixture.h"
+#include "app/RomIdLabel.h"
 #include "app/StatusBar.h"
 #include "logging/CsvLog.h"
 #include "monitor/RegisterMonitor.h"
@@ -182,14 +183,14 @@ TEST_F(LinkStatusTest, AnUnpluggedBoardComesBackByItselfAndTheLogMarksTheGap) {
     runtime.Advance(3.0);
     EXPECT_EQ(port.Frames().size(), framesAtUnplug) << "no polling while the device is gone";
 
-    memory[0x7F] = 0x55; // another chip behind the board that comes back
+    PutInAnotherChip(); // behind the board that comes back
     port.Return(1);
     const double back = runtime.NowSeconds();
     RunUntil([&] { return Panel1() == Ok; }, 2.0);
     EXPECT_LT(runtime.NowSeconds() - back, 2.0);
-    EXPECT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), "28 5A 3C 01 00 00 12 55 ");
+    EXPECT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), OtherRomIdText);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].text, DifferentChipText(RomIdText, "28 5A 3C 01 00 00 12 55 "));
+    EXPECT_EQ(dialogs.Messages()[0].text, DifferentChipText(RomIdText, OtherRomIdText));
 
     // A whole cycle later every reading is the chip's again.
     const int cycles = form->Monitor().CycleCount();
@@ -217,26 +218,52 @@ TEST_F(LinkStatusTest, AnUnpluggedBoardComesBackByItselfAndTheLogMarksTheGap) {
     EXPECT_EQ(blanks(samples.back()), 0) << "after the return";
 }
 
-// A reply lost while the ROM ID was read at start-up leaves a wrong byte in it; the whole one read
-// after the return is the same chip's, not another chip.
-TEST_F(LinkStatusTest, AReturnAfterARomIdWithALostByteClaimsNoOtherChip) {
-    int firstByteReads = 0;
-    port.SetResponder(
-        [&firstByteReads, board = ScriptedPort::Board(memory)](const ScriptedPort::Bytes& frame) {
-            if (frame == Frame('P', 0x78, 0) && ++firstByteReads == 1)
+// A ROM ID that no read at start-up gave whole is shown as unread and left out of the log's header;
+// it is read again once a polling cycle, and the return after it was read claims no other chip.
+TEST_F(LinkStatusTest, ARomIdUnreadAtStartIsMarkedReadAgainWhilePollingAndNamesNoOtherChip) {
+    bool lose = true;
+    int lastByteReads = 0;
+    port.SetResponder([&, board = ScriptedPort::Board(memory)](const ScriptedPort::Bytes& frame) {
+        if (frame == Frame('P', 0x7F, 0)) {
+            ++lastByteReads;
+            if (lose)
                 return std::vector<ScriptedPort::ReplyPiece>{};
-            return board(frame);
-        });
+        }
+        return board(frame);
+    });
     Start();
-    ASSERT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), "00 5A 3C 01 00 00 12 9F ");
-    runtime.Advance(1.0);
+    const QLabel* lblRomId = Find<QLabel>("lblRomId");
+    EXPECT_EQ(lblRomId->text().toStdString(), RomIdLabel::UnreadText);
+    EXPECT_EQ(lastByteReads, 3);
+    EXPECT_NE(lblRomId->toolTip().toStdString().find("not every byte was answered"), std::string::npos)
+        << lblRomId->toolTip().toStdString();
+
+    const std::string logPath = folder + "/unread.LOG";
+    dialogs.QueueFile(logPath);
+    Action("mnuLog")->trigger();
+    const std::string header = ReadFile(logPath);
+    EXPECT_NE(header.find("\r\nROM ID: \r\n"), std::string::npos) << header;
+
+    // Once a polling cycle, one read of the eight bytes, with polling shown as running all along.
+    const std::int32_t cycles = form->Monitor().CycleCount();
+    RunUntil([&] { return form->Monitor().CycleCount() == cycles + 2; });
+    EXPECT_EQ(lastByteReads, 3 + 2);
+    EXPECT_EQ(Panel1(), Ok);
+    lose = false;
+    RunUntil([&] { return lblRomId->text().toStdString() == RomIdText; });
+    EXPECT_EQ(lastByteReads, 3 + 3);
+    EXPECT_LE(form->Monitor().CycleCount(), cycles + 3);
+    EXPECT_TRUE(lblRomId->toolTip().isEmpty());
+    runtime.Advance(10.0);
+    EXPECT_EQ(lastByteReads, 6) << "a valid ID is not read again";
 
     port.Vanish();
     port.Return(1);
     runtime.Advance(2.0);
     EXPECT_EQ(Panel1(), Ok);
-    EXPECT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), RomIdText);
+    EXPECT_EQ(lblRomId->text().toStdString(), RomIdText);
     EXPECT_TRUE(dialogs.Messages().empty());
+    Action("mnuLog")->trigger();
 }
 
 const std::string LinkLost =

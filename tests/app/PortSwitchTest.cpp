@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(PortSwitchTest, SuccessfulSwitchReadsTheRomIdAndKeepsThePort) {
-    memory[0x7F] = 0x55; // another chip on the other port
+    PutInAnotherChip(); // on the other port
     const double started = runtime.NowSeconds();
     Action("mnuOptionsUseComm2")->trigger();
 
@@ -47,7 +47,7 @@ TEST_F(PortSwitchTest, SuccessfulSwitchReadsTheRomIdAndKeepsThePort) {
     EXPECT_TRUE(UseComm1Enabled());
     EXPECT_FALSE(UseComm2Enabled());
     EXPECT_NE(ReadFile(Ini()).find("\r\nComm Port=2\r\n"), std::string::npos);
-    EXPECT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), "28 5A 3C 01 00 00 12 55 ");
+    EXPECT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), OtherRomIdText);
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 

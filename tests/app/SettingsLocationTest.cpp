@@ -204,6 +204,50 @@ TEST(SettingsLocation, AGivenRelativeFileIsTakenFromTheWorkingFolder) {
     EXPECT_FALSE(location.perUser);
 }
 
+// A mistyped --settings must not get settings appended to a file that holds something else.
+TEST(SettingsFileCheck, OnlyAMissingFileOrTextIsTakenAsASettingsFile) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const struct {
+        const char* label;
+        std::string bytes; // empty with `missing`
+        mode_t mode;
+        const char* why; // empty when the file is taken
+        bool missing = false;
+    } cases[]{
+        {"missing", "", 0644, "", true},
+        {"empty", "", 0644, ""},
+        {"settings", Defaults, 0644, ""},
+        {"text in another language", "[System]\n; Einstellungen f\xc3\xbcr das Labor\n", 0644, ""},
+        {"binary data", std::string("QRV\0\1\2\3", 7) + "[System]", 0644, "binary data"},
+        {"Latin-1 bytes, not text", "[System]\n; f\xfcr\n", 0644, "binary data"},
+        {"a text cut at the end", "[System]\n; f\xc3", 0644, "binary data"},
+        {"a long text with a character across the part looked at",
+         "[System]\n;" + std::string(64 * 1024 - 11, 'a') + "\xc3\xbc\n", 0644, ""},
+        {"a copy of a program, not executable",
+         std::string("\x7f"
+                     "ELF\2\1\1",
+                     7),
+         0644, "an executable"},
+        {"a script", "#!/bin/sh\necho hello\n", 0644, "an executable"},
+        {"text that may be executed", "[System]\r\n", 0755, "an executable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string file = folder + "/" + c.label + ".ini";
+        if (!c.missing) {
+            std::ofstream(file, std::ios::binary) << c.bytes;
+            ::chmod(file.c_str(), c.mode);
+        }
+        const std::string why = NotASettingsFile(file);
+        if (std::string(c.why).empty())
+            EXPECT_EQ(why, "");
+        else
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+    EXPECT_EQ(NotASettingsFile(folder), "it is not a regular file");
+}
+
 TEST(HelpFile, BesideTheProgramFirstThenTheInstalledDataFolder) {
     QTemporaryDir dir;
     const std::string bin = dir.path().toStdString() + "/bin";

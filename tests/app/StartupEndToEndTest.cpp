@@ -1,5 +1,6 @@
 #include "SimProgram.h"
 #include "app/FrmChoosePort.h"
+#include "app/RomIdLabel.h"
 #include "app/Settings.h"
 #include "link/Communication.h"
 #include "platform/Profile.h"
@@ -43,6 +44,25 @@ TEST(StartupEndToEndTest, StartsAgainstTheSimulatedBoard) {
     EXPECT_FALSE(program.port.PortOpen());
 }
 
+// The board loses the reply to the ROM ID's last byte once: the ID is read again, and the window
+// and the log's header carry the chip's whole ID, not one with a byte missing.
+TEST(StartupEndToEndTest, ARomIdByteLostOnceIsReadAgainForTheWindowAndTheLog) {
+    SimProcess sim({QStringLiteral("--drop-address"), QStringLiteral("0x7F:1")});
+    ASSERT_TRUE(sim.Running());
+    Program program(sim);
+    Main(program.about, program.form, program.runtime);
+    EXPECT_EQ(program.RomIdCaption(), ExpectedRomIdText());
+
+    const std::string logPath = program.folder + "/start.LOG";
+    program.dialogs.QueueFile(logPath);
+    program.form.findChild<QAction*>(QStringLiteral("mnuLog"))->trigger();
+    program.form.findChild<QAction*>(QStringLiteral("mnuLog"))->trigger();
+    const QStringList lines = QString::fromStdString(FileBytes(logPath)).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[2].toStdString(), "ROM ID: " + ExpectedRomIdText());
+    program.form.close();
+}
+
 TEST(StartupEndToEndTest, PortHeldByAnotherProgramIsReportedAndCanBeTakenLater) {
     SimProcess sim;
     ASSERT_TRUE(sim.Running());
@@ -56,7 +76,7 @@ TEST(StartupEndToEndTest, PortHeldByAnotherProgramIsReportedAndCanBeTakenLater) 
               "Another Program already has port 1 opened. Please close the other program first. "
               "You may use the Options menu to change the port.");
     EXPECT_FALSE(program.form.Values().CommOk);
-    EXPECT_EQ(program.RomIdCaption(), "00 00 00 00 00 00 00 00 "); // no frame left the PC
+    EXPECT_EQ(program.RomIdCaption(), RomIdLabel::UnreadText); // no frame left the PC
 
     // Once the other program lets go, the Options menu gets the board back.
     holder.reset();

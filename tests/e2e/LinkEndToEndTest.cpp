@@ -48,7 +48,7 @@ TEST(LinkEndToEndTest, WakesTheBoardReadsTheRomIdAndReadsAndWritesBytes) {
     EXPECT_EQ(e2e.link.SendCommandR(), ResultCode::InSync);
     EXPECT_EQ(e2e.link.SendCommandR(), ResultCode::InSync);
 
-    const std::vector<int> rom = ParseHexPairs(e2e.link.ReadIDRom());
+    const std::vector<int> rom = ParseHexPairs(e2e.link.ReadIDRom().Text());
     ASSERT_EQ(rom.size(), 8u);
     EXPECT_EQ(Crc8({rom.begin(), rom.begin() + 7}), rom[7]);
 

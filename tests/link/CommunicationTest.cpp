@@ -282,20 +282,62 @@ TEST_F(CommunicationTest, ReadByteRangeRepeatsThePreviousByteForAFailedRead) {
     EXPECT_EQ(text, "00\t00\t");
 }
 
-TEST_F(CommunicationTest, RomIdWithoutBoardIsEightZeroPairsAfterEightWaits) {
+TEST_F(CommunicationTest, RomIdWithoutBoardIsReadThreeTimesAndCountsAsUnread) {
     const double start = runtime.NowSeconds();
-    EXPECT_EQ(link.ReadIDRom(), "00 00 00 00 00 00 00 00 ");
-    EXPECT_NEAR(runtime.NowSeconds() - start, 8 * 0.07, 1e-6);
-    EXPECT_EQ(port.Frames().size(), 8u);
+    const RomIdReading romId = link.ReadIDRom();
+    EXPECT_FALSE(romId.Valid());
+    EXPECT_FALSE(romId.answered);
+    EXPECT_EQ(romId.Text(), "00 00 00 00 00 00 00 00 ");
+    EXPECT_NEAR(runtime.NowSeconds() - start, 24 * 0.07, 1e-6);
+    EXPECT_EQ(port.Frames().size(), 24u);
 }
 
-TEST_F(CommunicationTest, RomIdReadsLowestAddressFirst) {
+TEST_F(CommunicationTest, RomIdIsReadAgainUntilItIsValid) {
+    // The simulated chip's ID; its last byte is the CRC of the first seven.
+    const std::vector<int> good = {0x3D, 0xFB, 0x52, 0x17, 0x0C, 0x00, 0x00, 0xB5};
+    struct Case {
+        const char* what;
+        std::map<int, std::vector<int>> differing; // answers that are not the good byte, by read
+        int reads;
+        bool valid;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"good at once: eight reads, as ever", {}, 8, true, "3D FB 52 17 0C 00 00 B5 "},
+        {"last byte lost once", {{0x7F, {-1}}}, 16, true, "3D FB 52 17 0C 00 00 B5 "},
+        {"one byte wrong once", {{0x7B, {0x0D}}}, 16, true, "3D FB 52 17 0C 00 00 B5 "},
+        {"first byte lost twice", {{0x78, {-1, -1}}}, 24, true, "3D FB 52 17 0C 00 00 B5 "},
+        {"last byte lost every time", {{0x7F, {-1, -1, -1}}}, 24, false, "3D FB 52 17 0C 00 00 00 "},
+        {"a byte wrong every time", {{0x7D, {0x01, 0x01, 0x01}}}, 24, false, "3D FB 52 17 0C 01 00 B5 "},
+    };
+    for (const Case& c : cases) {
+        ScriptedReads board;
+        for (int i = 0; i < 8; ++i) {
+            std::vector<int>& answers = board.answers[0x78 + i];
+            const auto differing = c.differing.find(0x78 + i);
+            if (differing != c.differing.end())
+                answers = differing->second;
+            answers.resize(3, good[static_cast<std::size_t>(i)]);
+        }
+        port.SetResponder(board.Responder());
+        const RomIdReading romId = link.ReadIDRom();
+        EXPECT_EQ(static_cast<int>(board.readAddresses.size()), c.reads) << c.what;
+        EXPECT_EQ(romId.Valid(), c.valid) << c.what;
+        EXPECT_EQ(romId.Text(), c.text) << c.what;
+    }
+}
+
+TEST_F(CommunicationTest, RomIdReadsLowestAddressFirstAlsoWithScanOff) {
     std::vector<std::uint8_t> memory(256);
-    const std::uint8_t rom[] = {0x3D, 0xFB, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xC4};
+    const std::uint8_t rom[] = {0x02, 0x1C, 0xB8, 0x01, 0x00, 0x00, 0x00, 0xA2};
     std::copy(std::begin(rom), std::end(rom), memory.begin() + 0x78);
     port.SetResponder(ScriptedPort::Board(memory));
     scan.checked = false; // the ROM ID lies above the register block and is read all the same
-    EXPECT_EQ(link.ReadIDRom(), "3D FB 12 34 56 78 9A C4 ");
+    EXPECT_EQ(link.ReadIDRom().Text(), "02 1C B8 01 00 00 00 A2 ");
+    std::vector<Bytes> expected;
+    for (std::uint8_t address = 0x78; address <= 0x7F; ++address)
+        expected.push_back(Frame('P', address, 0));
+    EXPECT_EQ(SentBytes(), expected);
 }
 
 TEST(HexByteTest, TwoUpperCaseDigits) {

@@ -167,7 +167,7 @@ TEST_F(FastLinkTest, SequenceSendsTheSameFramesInTheSameOrder) {
         link.WriteByte(0x62, 0x41);
         int high = 0, low = 0, word = 0;
         link.ReadWord(0x6D, high, low, word);
-        text += std::to_string(word) + link.ReadIDRom();
+        text += std::to_string(word) + link.ReadIDRom().Text();
         return std::make_pair(text, SentBytes());
     };
     const double start = runtime.NowSeconds();

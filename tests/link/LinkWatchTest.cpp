@@ -50,14 +50,14 @@ protected:
         EXPECT_EQ(watch.CurrentState(), LinkWatch::State::Gone);
     }
 
-    static constexpr std::uint8_t RomId[8] = {0x28, 0x5A, 0x3C, 0x01, 0x00, 0x00, 0x12, 0x9F};
+    static constexpr std::uint8_t RomId[8] = {0x28, 0x5A, 0x3C, 0x01, 0x00, 0x00, 0x12, 0xF4};
     std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(256);
     ChipOwner owner{runtime, dialogs, values, scan};
     std::vector<LinkWatch::State> states;
     std::vector<std::string> romIds;
     LinkWatch watch{LinkWatch::Services{runtime, comm, link, owner, values},
                     LinkWatch::Events{[this] { states.push_back(watch.CurrentState()); },
-                                      [this](const std::string& romId) { romIds.push_back(romId); }}};
+                                      [this](const RomIdReading& romId) { romIds.push_back(romId.Text()); }}};
 };
 
 TEST_F(LinkWatchTest, PollingStopsWhileTheDeviceIsGoneAndResumesSoonAfterItReturns) {
@@ -92,7 +92,7 @@ TEST_F(LinkWatchTest, PollingStopsWhileTheDeviceIsGoneAndResumesSoonAfterItRetur
     EXPECT_LT(*firstPoll - back, 2.0);
 
     EXPECT_EQ(port.OpenedPorts(), (std::vector<int>{1, 1}));
-    EXPECT_EQ(romIds, std::vector<std::string>{"28 5A 3C 01 00 00 12 9F "});
+    EXPECT_EQ(romIds, std::vector<std::string>{"28 5A 3C 01 00 00 12 F4 "});
     EXPECT_EQ(states, (std::vector<LinkWatch::State>{LinkWatch::State::Gone, LinkWatch::State::Up}));
     EXPECT_FALSE(owner.LinkDown());
     EXPECT_TRUE(owner.PollingTimer().Enabled());
@@ -167,12 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                                [](ScriptedPort&, bool& answers) { answers = true; }}),
     [](const ::testing::TestParamInfo<Obstacle>& testCase) { return std::string(testCase.param.name); });
 
-// A ROM ID with a byte whose reply was lost would pass for another chip: it is read again whole.
+// A ROM ID with a byte whose reply was lost would pass for another chip: a look that gets no valid
+// one in all its reads leaves the link down, and the next look reads it again.
 TEST_F(LinkWatchTest, ARomIdWithALostReplyIsReadAgainNotTakenForAnotherChip) {
     Unplug();
     int romIdReads = 0;
     port.SetResponder([&romIdReads, board = ScriptedPort::Board(memory)](const Bytes& frame) {
-        if (frame == Frame('P', 0x7A, 0) && ++romIdReads == 1)
+        if (frame == Frame('P', 0x7A, 0) && ++romIdReads <= Communication::RomIdAttempts)
             return std::vector<ScriptedPort::ReplyPiece>{};
         return board(frame);
     });
@@ -183,7 +184,7 @@ TEST_F(LinkWatchTest, ARomIdWithALostReplyIsReadAgainNotTakenForAnotherChip) {
 
     runtime.Advance(1.5);
     EXPECT_EQ(watch.CurrentState(), LinkWatch::State::Up);
-    EXPECT_EQ(romIds, std::vector<std::string>{"28 5A 3C 01 00 00 12 9F "});
+    EXPECT_EQ(romIds, std::vector<std::string>{"28 5A 3C 01 00 00 12 F4 "});
     EXPECT_TRUE(owner.PollingTimer().Enabled());
 }
 

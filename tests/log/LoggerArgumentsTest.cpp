@@ -41,6 +41,24 @@ TEST(LoggerArguments, GoodArgumentsAreTakenAndBadOnesGetAOneLineError) {
         {"bad duration", {"--port", "p", "--log", "a", "--duration", "3w"}, "--duration: \"3w\""},
         {"zero duration", {"--port", "p", "--log", "a", "--duration", "0h"}, "--duration: \"0h\""},
         {"csv onto the log", {"--port", "p", "--log", "a", "--csv", "a"}, "--csv must name a file"},
+        {"duration of one interval", {"--port", "p", "--log", "a", "--interval", "5", "--duration", "5"}, ""},
+        {"duration shorter than the default interval",
+         {"--port", "p", "--log", "a", "--duration", "1s"},
+         "--duration: \"1s\" is shorter than one interval of 10 seconds"},
+        {"interval given after a shorter duration",
+         {"--port", "p", "--log", "a", "--duration", "4", "--interval", "5"},
+         "shorter than one interval of 5 seconds"},
+        {"the longest duration", {"--port", "p", "--log", "a", "--duration", "2147483647s"}, ""},
+        {"a second longer", {"--port", "p", "--log", "a", "--duration", "2147483648s"}, "is longer than"},
+        {"the same limit in days",
+         {"--port", "p", "--log", "a", "--duration", "24856d"},
+         "2147483647 seconds"},
+        {"days beyond any limit",
+         {"--port", "p", "--log", "a", "--duration", "100000000d"},
+         "is longer than"},
+        {"digits beyond any number",
+         {"--port", "p", "--log", "a", "--duration", "99999999999999999999999h"},
+         "is longer than"},
     };
     for (const ArgumentCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -78,8 +96,22 @@ TEST(LoggerArguments, OptionsReachTheLogAsTheLoggingOptionsDialogWouldSetThem) {
 
 TEST(LoggerArguments, DurationsInEachUnit) {
     const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases{
-        {"45", 45},         {"45s", 45},         {"30m", 1800},         {"72h", 259200},       {"7d", 604800},
-        {"", std::nullopt}, {"h", std::nullopt}, {"-5m", std::nullopt}, {"5 m", std::nullopt},
+        {"45", 45},
+        {"45s", 45},
+        {"30m", 1800},
+        {"72h", 259200},
+        {"7d", 604800},
+        {"", std::nullopt},
+        {"h", std::nullopt},
+        {"-5m", std::nullopt},
+        {"5 m", std::nullopt},
+        // One limit in seconds whatever the unit.
+        {"2147483647", 2147483647},
+        {"24855d", 24855LL * 86400},
+        {"2147483648", std::nullopt},
+        {"24856d", std::nullopt},
+        {"35791394m", 35791394LL * 60},
+        {"35791395m", std::nullopt},
     };
     for (const auto& [text, seconds] : cases)
         EXPECT_EQ(ParseDuration(text), seconds) << text;

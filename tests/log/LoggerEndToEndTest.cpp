@@ -368,12 +368,20 @@ TEST(LoggerEndToEnd, ExitStatusTellsPortAndWriteFailuresApart) {
         QString log;
         int exitCode;
         const char* says; // a part of the standard error
+        QString csv = {};
     } cases[]{
         {"no such port", sim.Folder() + QStringLiteral("/nothing"), sim.Folder() + QStringLiteral("/a.LOG"),
          3, "/nothing: no such device"},
         {"log in a missing folder", QString::fromStdString(sim.Link()),
          sim.Folder() + QStringLiteral("/missing/a.LOG"), 4, "missing/a.LOG"},
         {"no arguments", QString(), QString(), 2, "--port DEVICE is required"},
+        {"a regular file", QStringLiteral(QUORVEL_LOG_PATH), sim.Folder() + QStringLiteral("/a.LOG"), 3,
+         "quorvel-log is not a serial device"},
+        {"a device that is no terminal", QStringLiteral("/dev/null"), sim.Folder() + QStringLiteral("/a.LOG"),
+         3, "/dev/null is not a serial device"},
+        {"a CSV that cannot be written", QString::fromStdString(sim.Link()),
+         sim.Folder() + QStringLiteral("/a.LOG"), 4,
+         "Error Opening Log File: /dev/full: ", QStringLiteral("/dev/full")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -381,6 +389,8 @@ TEST(LoggerEndToEnd, ExitStatusTellsPortAndWriteFailuresApart) {
         QStringList arguments;
         if (!c.port.isEmpty())
             arguments << QStringLiteral("--port") << c.port << QStringLiteral("--log") << c.log;
+        if (!c.csv.isEmpty())
+            arguments << QStringLiteral("--csv") << c.csv;
         process.start(QStringLiteral(QUORVEL_LOG_PATH), arguments);
         ASSERT_TRUE(process.waitForFinished(20000));
         EXPECT_EQ(process.exitCode(), c.exitCode);
@@ -390,6 +400,26 @@ TEST(LoggerEndToEnd, ExitStatusTellsPortAndWriteFailuresApart) {
         // It has no menu and was given a device, not a port number.
         EXPECT_FALSE(error.contains(QStringLiteral("menu"), Qt::CaseInsensitive)) << error.toStdString();
     }
+}
+
+// A board that never answers gives no ROM ID: the run is a port failure, said in one line, and
+// leaves no log behind.
+TEST(LoggerEndToEnd, ABoardThatNeverAnswersIsAPortFailureWithNoLog) {
+    SimProcess sim({QStringLiteral("--drop-rate"), QStringLiteral("1")});
+    ASSERT_TRUE(sim.Running());
+    const QString log = sim.Folder() + QStringLiteral("/drop.LOG");
+    const QString csv = sim.Folder() + QStringLiteral("/drop.csv");
+    QProcess process;
+    process.start(QStringLiteral(QUORVEL_LOG_PATH),
+                  {QStringLiteral("--port"), QString::fromStdString(sim.Link()), QStringLiteral("--log"), log,
+                   QStringLiteral("--csv"), csv, QStringLiteral("--interval"), QStringLiteral("1")});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 3);
+    const std::string error = process.readAllStandardError().toStdString();
+    EXPECT_EQ(error, "quorvel-log: no valid ROM ID from the board on " + sim.Link() +
+                         " in 3 reads: not every byte was answered (last read 00 00 00 00 00 00 00 00)\n");
+    EXPECT_FALSE(QFile::exists(log));
+    EXPECT_FALSE(QFile::exists(csv));
 }
 
 } // namespace

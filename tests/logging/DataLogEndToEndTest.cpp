@@ -38,7 +38,7 @@ TEST(DataLogEndToEndTest, LoggedReadingsFollowTheSimulatedChip) {
     values.WriteCsv = true;
     link.SendCommandR();
     link.SendCommandR();
-    const std::string romId = link.ReadIDRom();
+    const std::string romId = link.ReadIDRom().Text();
 
     ChipOwner owner(runtime, dialogs, values, board.scan);
     QWidget form;

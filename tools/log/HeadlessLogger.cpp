@@ -6,39 +6,28 @@
 #include "logging/DataLog.h"
 #include "platform/QtRuntime.h"
 #include "platform/QtSerialPort.h"
+#include "platform/StopSignals.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
-#include <array>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 
 namespace quorvel {
 namespace {
 
-// SIGINT and SIGTERM write a byte here; the event loop hears it like any other file, so a stop
-// costs no wake-ups while nobody asks for one.
-std::array<int, 2> g_stopPipe{-1, -1};
-
-void RequestStop(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_stopPipe[1], &byte, 1);
-}
-
 // Nobody answers a dialog here: messages go to the standard error, the log file is the one the
 // command line named, and a file already there is replaced as the user asked.
 class HeadlessDialogs final : public Dialogs {
 public:
-    explicit HeadlessDialogs(std::string logPath) : m_logPath(std::move(logPath)) {}
+    explicit HeadlessDialogs(const LoggerOptions& options)
+        : m_logPath(options.logPath), m_csvPath(options.csvPath) {}
     MessageResult MessageBox(const std::string& text, const std::string&, MessageButtons buttons,
                              MessageIcon) override {
         if (buttons == MessageButtons::YesNoCancel)
             return MessageResult::Yes;
-        std::fprintf(stderr, "%squorvel-log: %s\n", m_onStatusLine ? "\n" : "", text.c_str());
+        std::fprintf(stderr, "%squorvel-log: %s\n", m_onStatusLine ? "\n" : "", Routed(text).c_str());
         m_onStatusLine = false;
         if (m_onMessage)
             m_onMessage();
@@ -57,7 +46,18 @@ public:
     bool m_onStatusLine = false;
 
 private:
+    // The data log speaks of the CSV beside the log; the user named another file (see RoutedWriter).
+    std::string Routed(std::string text) const {
+        const std::string beside = CsvPathBeside(m_logPath);
+        if (m_csvPath.empty() || beside == m_csvPath)
+            return text;
+        for (std::size_t at = text.find(beside); at != std::string::npos;
+             at = text.find(beside, at + m_csvPath.size()))
+            text.replace(at, beside.size(), m_csvPath);
+        return text;
+    }
     std::string m_logPath;
+    std::string m_csvPath;
     std::function<void()> m_onMessage;
 };
 
@@ -116,11 +116,13 @@ std::string Condensed(std::string_view line) {
     return text;
 }
 
+constexpr std::chrono::milliseconds LastSampleGrace(500);
+
 } // namespace
 
 int RunHeadlessLogger(const LoggerOptions& options) {
     QtRuntime runtime;
-    HeadlessDialogs dialogs(options.logPath);
+    HeadlessDialogs dialogs(options);
     QtSerialPort port([&options](int) { return options.port; });
 
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
@@ -149,27 +151,23 @@ int RunHeadlessLogger(const LoggerOptions& options) {
             .say = [&dialogs](const std::string& text) { dialogs.Say(text); }});
 
     // Every sample line was written and synchronised when its write returned, so ending here keeps
-    // each whole line; like the window, the process ends at once, even from inside a wait.
+    // each whole line; like the window, the process ends at once, even from inside a wait. The port
+    // is closed first: its lock file would otherwise outlive the process.
     auto finish = [&](int status) {
         session->Log().EndOfProgram();
+        if (port.PortOpen())
+            port.SetPortOpen(false);
         if (terminal && dialogs.m_onStatusLine)
             std::printf("\n");
         std::fflush(nullptr);
         std::_Exit(status);
     };
 
-    if (::pipe2(g_stopPipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+    const StopSignals stopSignals([&] { finish(failedFile.empty() ? ExitSuccess : ExitWriteFailure); });
+    if (!stopSignals.Ok()) {
         std::perror("quorvel-log: pipe");
         return ExitWriteFailure;
     }
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-    QSocketNotifier stopNotifier(g_stopPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stopNotifier, &QSocketNotifier::activated,
-                     [&] { finish(failedFile.empty() ? ExitSuccess : ExitWriteFailure); });
-    std::optional<RunDuration> duration;
-    if (options.durationSeconds)
-        duration.emplace(std::chrono::seconds(*options.durationSeconds), [&] { finish(ExitSuccess); });
     // A write that fails ends the log with its message; the run ends with it.
     dialogs.SetOnMessage([&] {
         if (!failedFile.empty()) {
@@ -183,6 +181,12 @@ int RunHeadlessLogger(const LoggerOptions& options) {
         std::fprintf(stderr, "quorvel-log: %s\n", error.c_str());
         return started;
     }
+    // The duration counts from the log's start, and the sample due at its very end is written before
+    // the run ends: a duration of one interval holds one sample, not a race between two timers.
+    std::optional<RunDuration> duration;
+    if (options.durationSeconds)
+        duration.emplace(std::chrono::seconds(*options.durationSeconds) + LastSampleGrace,
+                         [&] { finish(ExitSuccess); });
     if (!terminal)
         dialogs.Say("ROM ID " + session->RomId() + " on " + options.port);
     QCoreApplication::exec();

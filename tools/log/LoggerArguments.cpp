@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 
 namespace quorvel {
 namespace {
@@ -60,13 +61,10 @@ std::string AllReadings() {
 
 } // namespace
 
-std::optional<std::int64_t> ParseDuration(std::string_view text) {
+std::optional<DurationParts> SplitDuration(std::string_view text) {
     std::int64_t unit = 1;
     if (!text.empty()) {
         switch (text.back()) {
-        case 's':
-            unit = 1;
-            break;
         case 'm':
             unit = 60;
             break;
@@ -77,18 +75,28 @@ std::optional<std::int64_t> ParseDuration(std::string_view text) {
             unit = 86400;
             break;
         default:
-            unit = 0;
             break;
         }
-        if (unit != 0)
+        if (unit != 1 || text.back() == 's')
             text.remove_suffix(1);
-        else
-            unit = 1;
     }
-    const std::optional<std::int64_t> count = ParseCount(text);
-    if (!count || *count <= 0 || *count > INT32_MAX)
+    std::int64_t count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (text.empty() || end != text.data() + text.size())
         return std::nullopt;
-    return *count * unit;
+    if (error == std::errc::result_out_of_range)
+        count = text.front() == '-' ? INT64_MIN : INT64_MAX;
+    else if (error != std::errc())
+        return std::nullopt;
+    return DurationParts{count, unit};
+}
+
+std::optional<std::int64_t> ParseDuration(std::string_view text) {
+    // One limit in seconds whatever the unit, checked before multiplying so nothing overflows.
+    const std::optional<DurationParts> parts = SplitDuration(text);
+    if (!parts || parts->count <= 0 || parts->count > MaxDurationSeconds / parts->unit)
+        return std::nullopt;
+    return parts->count * parts->unit;
 }
 
 LoggerParse ParseLoggerArguments(const std::vector<std::string>& arguments) {
@@ -99,6 +107,7 @@ LoggerParse ParseLoggerArguments(const std::vector<std::string>& arguments) {
         parse.error = std::move(message);
         return parse;
     };
+    std::string durationText;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         if (option == "--help" || option == "-h") {
@@ -134,9 +143,14 @@ LoggerParse ParseLoggerArguments(const std::vector<std::string>& arguments) {
         } else if (option == "--csv") {
             o.csvPath = value;
         } else {
+            const std::optional<DurationParts> parts = SplitDuration(value);
+            if (!parts || parts->count <= 0)
+                return fail("--duration: \"" + value + "\" is not a duration such as 90s, 30m, 72h or 7d");
             o.durationSeconds = ParseDuration(value);
             if (!o.durationSeconds)
-                return fail("--duration: \"" + value + "\" is not a duration such as 90s, 30m, 72h or 7d");
+                return fail("--duration: \"" + value + "\" is longer than the longest run, " +
+                            std::to_string(MaxDurationSeconds) + " seconds (about 68 years)");
+            durationText = value;
         }
     }
     if (o.help || o.version)
@@ -147,6 +161,9 @@ LoggerParse ParseLoggerArguments(const std::vector<std::string>& arguments) {
         return fail("--log FILE.LOG is required");
     if (!o.csvPath.empty() && o.csvPath == o.logPath)
         return fail("--csv must name a file other than the log");
+    if (o.durationSeconds && *o.durationSeconds < o.intervalSeconds)
+        return fail("--duration: \"" + durationText + "\" is shorter than one interval of " +
+                    std::to_string(o.intervalSeconds) + " seconds, so the log would hold no sample");
     return parse;
 }
 
@@ -168,14 +185,14 @@ std::string LoggerUsage() {
            " (default: all of them)\n"
            "  --log FILE.LOG    the data log; an existing file is replaced\n"
            "  --csv FILE.csv    also write the same samples as CSV to this file\n"
-           "  --duration D      stop after D: 90s, 30m, 72h, 7d or plain seconds (default: run until\n"
-           "                    stopped)\n"
+           "  --duration D      stop after D of logging: 90s, 30m, 72h, 7d or plain seconds, at least\n"
+           "                    one interval and at most 2147483647 seconds (default: run until stopped)\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
            "\n"
-           "SIGINT and SIGTERM close both files with every whole line kept.\n"
+           "SIGINT, SIGTERM and SIGHUP close both files with every whole line kept, and the port.\n"
            "Exit status: 0 stopped or duration over, 2 bad arguments, 3 port failure (not opened, or no\n"
-           "reply from the board), 4 write failure (log or CSV not created or not written).\n";
+           "valid ROM ID from the board), 4 write failure (log or CSV not created or not written).\n";
 }
 
 } // namespace quorvel

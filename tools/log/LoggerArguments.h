@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,7 +37,21 @@ struct LoggerParse {
 // Reads the arguments after the program name.
 LoggerParse ParseLoggerArguments(const std::vector<std::string>& arguments);
 
-// "72h", "30m", "45s", "2d" or a plain number of seconds; nothing for anything else or zero.
+// The longest --duration in seconds, whatever unit it is given in: as long as a run can sensibly be,
+// and far inside what the run's deadline holds.
+constexpr std::int64_t MaxDurationSeconds = INT32_MAX;
+
+// A duration as written: a whole count (beyond the range of numbers: the largest or smallest) and
+// the seconds of its unit.
+struct DurationParts {
+    std::int64_t count;
+    std::int64_t unit;
+};
+// "72h", "30m", "45s", "2d" or a plain number; nothing when the text is not of that shape.
+std::optional<DurationParts> SplitDuration(std::string_view text);
+
+// "72h", "30m", "45s", "2d" or a plain number of seconds; nothing for anything else, zero or more
+// than MaxDurationSeconds.
 std::optional<std::int64_t> ParseDuration(std::string_view text);
 
 std::string LoggerUsage();

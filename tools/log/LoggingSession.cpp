@@ -62,18 +62,22 @@ private:
     Dialogs& m_dialogs;
 };
 
-std::string WhyNotOpen(std::int32_t error, const PortDevice& device) {
-    switch (error) {
+std::string WhyNotOpen(const Result& failure, const PortDevice& device) {
+    switch (failure.number) {
     case SerialError::PortNotAvailable:
         return "no such device";
     case SerialError::PortInUse:
-        return "another program has it open";
+        // The port names the holder when it can find it.
+        return failure.description.find(" in use by ") != std::string::npos ||
+                       failure.description.find(" locked by ") != std::string::npos
+                   ? failure.description
+                   : "another program has it open";
     case SerialError::PermissionDenied:
         return "permission denied" + (device.group.empty()
                                           ? std::string()
                                           : " (the device belongs to the group " + device.group + ")");
     default:
-        return "error " + std::to_string(error);
+        return failure.description.empty() ? "error " + std::to_string(failure.number) : failure.description;
     }
 }
 
@@ -135,8 +139,7 @@ struct LoggingSession::Impl {
     MonitorData data;
     PollingView noView;
     PollingCycle cycle;
-    std::string romId;
-    bool romIdWhole = false; // every read of it was answered
+    std::string romId; // valid: the session does not start without one
     DataLog dataLog;
     std::unique_ptr<LinkWatch> linkWatch;
 };
@@ -160,13 +163,11 @@ void LoggingSession::Impl::WatchTheLink() {
                         Say(text);
                 },
             .reconnected =
-                [this](const std::string& romIdNow) {
-                    // The watch reports only a ROM ID read whole; one read with a lost reply at
-                    // start says nothing about which chip was there.
-                    const bool another = romIdWhole && romIdNow != romId;
-                    romId = romIdNow;
-                    romIdWhole = true;
-                    Say("the board answers again, ROM ID " + romIdNow + (another ? " (another chip)" : ""));
+                [this](const RomIdReading& romIdNow) {
+                    // Both IDs are valid ones: a byte lost in either cannot make another chip.
+                    const bool another = romIdNow.Text() != romId;
+                    romId = romIdNow.Text();
+                    Say("the board answers again, ROM ID " + romId + (another ? " (another chip)" : ""));
                 }});
 }
 
@@ -182,22 +183,27 @@ LoggerExit LoggingSession::Start(std::string& error) {
     const std::int32_t opened = s.comm.ValidateCommPort(portNumber);
     s.portDialogs.m_opening = false;
     if (opened != 0) {
-        error =
-            "cannot open " + s.options.port + ": " + WhyNotOpen(opened, s.platform.port.Device(portNumber));
+        error = "cannot open " + s.options.port + ": " +
+                WhyNotOpen(s.comm.LastFailure(), s.platform.port.Device(portNumber));
         return ExitPortFailure;
     }
-    // Woken as the program does at start-up; the ROM ID goes into the log's header.
+    // Woken as the program does at start-up; the ROM ID goes into the log's header, and a log
+    // without it would name no chip: no board answers, or not one that gives a valid ID.
+    RomIdReading romId;
     s.chipOwner.RunCommand(
-        [&s] {
+        [&s, &romId] {
             s.link.SendCommandR();
             s.link.SendCommandR();
-            s.romId = s.link.ReadIDRom(s.romIdWhole);
+            romId = s.link.ReadIDRom();
         },
         ChipOwner::Polling::Untouched);
-    if (s.romId.find_first_not_of(' ') == std::string::npos) {
-        error = "no ROM ID from the board on " + s.options.port;
+    if (!romId.Valid()) {
+        error = "no valid ROM ID from the board on " + s.options.port + " in " +
+                std::to_string(Communication::RomIdAttempts) + " reads: " + romId.Fault() + " (last read " +
+                romId.Text().substr(0, romId.Text().size() - 1) + ")";
         return ExitPortFailure;
     }
+    s.romId = romId.Text();
     s.WatchTheLink();
     s.scan.Tick();
     s.chipOwner.ResumePolling();
