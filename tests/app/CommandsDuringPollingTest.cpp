@@ -168,8 +168,9 @@ TEST_P(CommandsDuringPolling, StartsWhenTheTickEndsAndLeavesEveryReadingRight) {
                   Monitor().ScanChecked() ? "Communication Status OK" : "Polling off: Scan is not ticked");
         // What was read through the old port counts as read on the new one only once the cycle has
         // read it there: the samples after a switch are checked at the end.
-        if (!switchesPort)
+        if (!switchesPort) {
             EXPECT_EQ(LogSamples().back(), chipSample);
+        }
         EXPECT_EQ(dialogs.Beeps(), 0);
 
         // The tick read its three registers to the end; the command's frames came after, in one block.
@@ -195,8 +196,9 @@ TEST_P(CommandsDuringPolling, StartsWhenTheTickEndsAndLeavesEveryReadingRight) {
     const std::vector<QStringList> fields = LogSampleFields(logPath);
     const std::vector<std::string> samples = LogSamples();
     for (std::size_t i = 0; i < samples.size(); ++i)
-        if (!switchesPort || !fields[i].contains(QString()))
+        if (!switchesPort || !fields[i].contains(QString())) {
             EXPECT_EQ(samples[i], chipSample);
+        }
 }
 
 std::vector<CommandKind> Commands() {

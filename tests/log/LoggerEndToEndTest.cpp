@@ -308,12 +308,14 @@ TEST(LoggerEndToEnd, WhatTheLogTheCsvAndTheLoggerShowForEachWayABoardFailsToAnsw
         // The logger's lines: one at each change, in order, and the link of each sample.
         const std::size_t silentAt = run.output.find(silentLine);
         EXPECT_EQ(silentAt != std::string::npos, b.silent) << run.output;
-        if (b.silent)
+        if (b.silent) {
             EXPECT_EQ(run.output.find(silentLine, silentAt + 1), std::string::npos) << "said once";
+        }
         const std::size_t backAt = run.output.find(backLine);
         EXPECT_EQ(backAt != std::string::npos, b.back) << run.output;
-        if (b.back)
+        if (b.back) {
             EXPECT_GT(backAt, silentAt);
+        }
         EXPECT_EQ(run.output.find("link silent") != std::string::npos, b.silent) << run.output;
 
         std::vector<std::vector<std::string>> records;
@@ -342,8 +344,9 @@ TEST(LoggerEndToEnd, WhatTheLogTheCsvAndTheLoggerShowForEachWayABoardFailsToAnsw
                 ASSERT_NE(raw, columns.end());
                 const bool csvBlank = row[static_cast<std::size_t>(raw - columns.begin())].empty();
                 EXPECT_EQ(fields[3 + static_cast<qsizetype>(n)].trimmed().isEmpty(), csvBlank) << name;
-                if (link == "silent" || (b.alwaysBlank && name == b.alwaysBlank))
+                if (link == "silent" || (b.alwaysBlank && name == b.alwaysBlank)) {
                     EXPECT_TRUE(csvBlank) << name;
+                }
             }
         }
         EXPECT_EQ(silentRows > 0, b.silent);
