@@ -2,12 +2,15 @@
 
 #include "app/FrmChoosePort.h"
 #include "monitor/PollingCycle.h"
+#include "monitor/PollingSequence.h"
 
 namespace quorvel {
 
 namespace {
 constexpr const char* Separator = " - ";
 constexpr const char* ChoosePortHint = "Options > Choose Port... picks another device.";
+// How long "answers again" stays: the ticks of one polling cycle.
+constexpr int AnswersAgainTicks = PollingSequence::StepsPerCycle;
 
 std::string WithoutTrailingBlanks(std::string text) {
     while (!text.empty() && text.back() == ' ')
@@ -20,6 +23,14 @@ std::string DifferentChipText(const std::string& romIdBefore, const std::string&
     return "The link is back, but a different chip is connected now: its ROM ID is " +
            WithoutTrailingBlanks(romIdNow) + ", before the link was lost it was " +
            WithoutTrailingBlanks(romIdBefore) + ". The readings from now on are this chip's.";
+}
+
+std::string BoardSilentText(const std::string& devicePath) {
+    return std::string(Separator) + "the board on " + devicePath + " does not answer";
+}
+
+std::string BoardAnswersAgainText(const std::string& devicePath) {
+    return std::string(Separator) + "the board on " + devicePath + " answers again";
 }
 
 std::string PortNotOpenText(int portNumber, const PortDevice& device) {
@@ -69,6 +80,23 @@ std::string LinkStatus::WithPortFacts(const std::string& text) const {
     return text + Separator + PortNotOpenText(portNumber, m_s.port.Device(portNumber));
 }
 
+std::string LinkStatus::WithBoardState(const std::string& text) const {
+    // Without a port there is no board to speak of; the port's own facts follow.
+    if (!m_s.port.PortOpen())
+        return text;
+    const std::string& device = m_s.port.Device(m_s.port.CommPort()).path;
+    if (m_silent)
+        return text + BoardSilentText(device);
+    if (m_answersAgainTicks > 0)
+        return text + BoardAnswersAgainText(device);
+    return text;
+}
+
+void LinkStatus::OnBoardSilence(bool silent) {
+    m_silent = silent;
+    m_answersAgainTicks = silent ? 0 : AnswersAgainTicks;
+}
+
 void LinkStatus::OnTickText(const std::string& text) {
     // A tick that was already running when polling stopped (a menu opened, the device went away
     // under it) ends after that; what it read last must neither cover why polling stopped nor
@@ -77,7 +105,9 @@ void LinkStatus::OnTickText(const std::string& text) {
         return;
     m_tickText = text;
     if (m_s.show)
-        m_s.show(WithPortFacts(text));
+        m_s.show(WithPortFacts(WithBoardState(text)));
+    if (m_answersAgainTicks > 0)
+        --m_answersAgainTicks;
 }
 
 void LinkStatus::Start() {
@@ -99,15 +129,18 @@ void LinkStatus::Refresh() {
         if (!m_s.port.PortOpen())
             m_s.show(WithPortFacts(*ResultStatusText(ResultCode::NoReply)));
         else if (m_tickText)
-            m_s.show(*m_tickText);
+            m_s.show(WithBoardState(*m_tickText));
         return;
     }
     // A link that is down or a port being opened says all there is about the port already, and
     // what the ticks said before belongs to the port as it was.
     const bool aboutThePort =
         polling == ChipOwner::PollingState::LinkDown || polling == ChipOwner::PollingState::Switching;
-    if (aboutThePort)
+    if (aboutThePort) {
         m_tickText.reset();
+        m_silent = false;
+        m_answersAgainTicks = 0;
+    }
     m_s.show(aboutThePort ? *reason : WithPortFacts(*reason));
 }
 

@@ -31,11 +31,17 @@ public:
     void Refresh();
     // Start-up is over: from now on a stop of polling is told. Until then panel 1 is the ticks' alone.
     void Start();
+    // A whole polling cycle brought no good reply (true), or the board answers again (false). The
+    // ticks' texts then say which board does not answer, or, for the cycle after, that it answers.
+    void OnBoardSilence(bool silent);
 
 private:
     std::string WithPortFacts(const std::string& text) const;
+    std::string WithBoardState(const std::string& text) const;
 
     Sources m_s;
+    bool m_silent = false;
+    int m_answersAgainTicks = 0; // tick texts still to say that the board answers again
     std::optional<std::string> m_tickText;
     bool m_started = false;
 };
@@ -48,6 +54,12 @@ std::string PortNotOpenText(int portNumber, const PortDevice& device);
 std::optional<std::string> NotPollingText(ChipOwner::PollingState polling, LinkWatch::State link,
                                           const std::string& problem, int portNumber,
                                           const PortDevice& device);
+
+// " - the board on /dev/ttyUSB0 does not answer", put after the status of each failed read while
+// a whole polling cycle has brought no good reply.
+std::string BoardSilentText(const std::string& devicePath);
+// " - the board on /dev/ttyUSB0 answers again"
+std::string BoardAnswersAgainText(const std::string& devicePath);
 
 // The message after a reconnect that found another chip behind the board (ROM IDs as shown).
 std::string DifferentChipText(const std::string& romIdBefore, const std::string& romIdNow);

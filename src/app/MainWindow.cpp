@@ -151,7 +151,8 @@ void Form2::ComposePages() {
                         .dialogs = dialogs,
                         .values = m_values,
                         .applicationTitle = ApplicationTitle,
-                        .setStatusText = [this](const std::string& text) { m_linkStatus->OnTickText(text); }},
+                        .setStatusText = [this](const std::string& text) { m_linkStatus->OnTickText(text); },
+                        .boardSilenceChanged = [this](bool silent) { m_linkStatus->OnBoardSilence(silent); }},
         m_surface, m_picRegisters, m_env.twips);
     m_scan.target = m_monitor.get();
 
@@ -216,7 +217,8 @@ void Form2::ComposePages() {
                     PortChoiceNotSavedText(portNumber, device, m_values.IniFileName, result.description),
                     ApplicationTitle, MessageButtons::Ok, MessageIcon::Exclamation);
             },
-        .linkWatch = m_linkWatch.get()});
+        .linkWatch = m_linkWatch.get(),
+        .readingsLeftBehind = [this] { m_monitor->MarkReadingsNotRead(); }});
 }
 
 void Form2::ComposeLinkWatch() {

@@ -58,6 +58,8 @@ void PortSwitch::SwitchTo(std::int16_t portNumber) {
     if (m_s.linkWatch)
         m_s.linkWatch->Forget();
     m_s.chipOwner.PollingStateMayHaveChanged();
+    if (m_s.readingsLeftBehind)
+        m_s.readingsLeftBehind();
     MarkPortInUse(portNumber);
 
     std::int16_t port = portNumber;

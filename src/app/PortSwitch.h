@@ -35,6 +35,8 @@ public:
         std::function<void(int portNumber, const std::string& device, const Result&)> portChoiceNotSaved = {};
         // Waits for a device that went away; a switch the user makes ends that wait.
         LinkWatch* linkWatch = nullptr;
+        // The port is switched: nothing read through the old one counts as read from the new one.
+        std::function<void()> readingsLeftBehind = {};
     };
 
     explicit PortSwitch(Services services) : m_s(std::move(services)) {}

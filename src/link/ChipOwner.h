@@ -71,6 +71,12 @@ public:
     bool LinkDown() const { return m_linkDown; }
 
     PollingState CurrentPollingState() const;
+    // Polling is held back on purpose (a command, Scan off, a menu or a dialog, a port switch), not
+    // stopped by a device that went away.
+    bool PollingHeld() const {
+        const PollingState state = CurrentPollingState();
+        return state != PollingState::Running && state != PollingState::LinkDown;
+    }
     // Called whenever CurrentPollingState may have changed to a new value.
     void SetOnPollingStateChanged(std::function<void()> handler) { m_onStateChanged = std::move(handler); }
     // For changes the owner cannot see itself (PollingSuspended set by the port switch).

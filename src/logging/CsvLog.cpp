@@ -153,8 +153,8 @@ std::string CsvSampleRow(const std::string& logRegisterList, const MonitorState&
         if (!LogListSelects(logRegisterList, LogNames[i]))
             continue;
         const CsvReading& reading = CsvReadings()[i];
-        // Blank where the data log is blank: a reading not taken again since the link was lost,
-        // and the voltage before the first voltage step. A plot shows a gap there, not a value.
+        // Blank where the data log is blank: a reading with no good read behind it, and the
+        // voltage before the first voltage step. A plot shows a gap there, not a value.
         const bool blank = state.NotRead(static_cast<Reading>(i)) ||
                            (static_cast<Reading>(i) == Reading::Bat && state.BatRegsText.empty());
         if (reading.inUnits)
@@ -199,6 +199,8 @@ std::string_view LinkStateText(LinkState link) {
         return "down";
     case LinkState::Paused:
         return "paused";
+    case LinkState::Silent:
+        return "silent";
     }
     return "down";
 }

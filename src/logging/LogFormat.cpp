@@ -149,8 +149,8 @@ std::string LogSampleLine(std::int32_t sampleNumber, const QDateTime& at, std::i
         if (!LogListSelects(logRegisterList, LogNames[i]))
             continue;
         line += Tab;
-        // A reading not taken again since the link was lost is left blank: the value it still
-        // holds is from before the gap.
+        // A reading with no good read behind it is left blank: the value it still holds was
+        // never read, or is from before its reads began to fail.
         const bool notRead = state.NotRead(static_cast<Reading>(i));
         AppendField(line, notRead ? QString() : values[i], 8);
     }

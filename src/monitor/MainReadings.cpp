@@ -307,6 +307,21 @@ void MainReadings::SetDirection(const std::string& caption) {
     SetLabelText(lblextra2, caption);
 }
 
+void MainReadings::ShowCurrent(bool voltages, bool temperature, bool counters) {
+    for (QLabel* label : {lblRawVltg, lblOfstVltg, lblCorrFactor, lblVltg})
+        MarkCurrent(label, voltages);
+    MarkCurrent(lblTemperature, temperature);
+    for (QLabel* label : lblMeter) {
+        if (label)
+            MarkCurrent(label, counters && (label != lblMeter[4] || temperature));
+    }
+}
+
+void MainReadings::MarkCurrent(QLabel* label, bool current) {
+    const auto normal = m_currentText.try_emplace(label, label->palette().color(QPalette::WindowText)).first;
+    SetColor(label, QPalette::WindowText, current ? normal->second : NotCurrentColor());
+}
+
 void MainReadings::SetTemperature(const std::string& caption) {
     // The value grows to the left from the "°C" label's right edge. In a face wider than the
     // design's it is set smaller rather than run into the "Temperature =" caption, and the "°C"

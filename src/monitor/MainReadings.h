@@ -2,10 +2,12 @@
 
 #include "platform/Twips.h"
 
+#include <QColor>
 #include <QFont>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 class QCheckBox;
 class QLabel;
@@ -37,6 +39,9 @@ public:
     void SetDirection(const std::string& caption);
     void SetTemperature(const std::string& caption);
     void SetStat(bool visible, const std::string& caption);
+    // Greys the values that are not current (texts unchanged): the four voltages, the temperature,
+    // and the meters, which work from the counters (and, for one of them, the temperature).
+    void ShowCurrent(bool voltages, bool temperature, bool counters);
 
     // The RSOC bar as last set, in twips.
     float RsocBarTopTwips() const { return m_barTopTwips; }
@@ -61,6 +66,7 @@ public:
     ClickLabel* lblScan = nullptr;
 
 private:
+    void MarkCurrent(QLabel* label, bool current);
     void MakeSleepAndScan(const QFont& plain, const QFont& big);
     void StackInOrder();
 
@@ -69,6 +75,7 @@ private:
     float m_barTopTwips = 0;
     float m_barHeightTwips = 0;
     QFont m_temperatureFont;
+    std::unordered_map<QLabel*, QColor> m_currentText; // each label's text colour while current
 };
 
 } // namespace quorvel

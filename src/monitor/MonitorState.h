@@ -23,14 +23,14 @@ struct MonitorState {
     float TemperatureK = 0.0f; // kelvin, 11-bit count / 4
     std::string BatRegsText;   // hex of BATH and BATL, e.g. "9D 40"
 
-    // Readings not taken again since the serial device went away: they still hold values from
-    // before the gap, which the data log leaves blank rather than pass off as new ones.
-    std::bitset<ReadingCount> NotReadSinceLinkLoss{};
-    void MarkAllNotRead() { NotReadSinceLinkLoss.set(); }
-    void Taken(Reading reading) { NotReadSinceLinkLoss.reset(static_cast<std::size_t>(reading)); }
-    bool NotRead(Reading reading) const {
-        return NotReadSinceLinkLoss.test(static_cast<std::size_t>(reading));
-    }
+    // Readings with no value read from the chip in this run: none read yet, or the latest read
+    // failed, or the serial device went away since. What such a reading still holds was never read
+    // or is from before; the data log leaves it blank and the register page shows it as not current.
+    std::bitset<ReadingCount> Unread{(1ULL << ReadingCount) - 1};
+    void MarkAllNotRead() { Unread.set(); }
+    void Taken(Reading reading) { Unread.reset(static_cast<std::size_t>(reading)); }
+    void Failed(Reading reading) { Unread.set(static_cast<std::size_t>(reading)); }
+    bool NotRead(Reading reading) const { return Unread.test(static_cast<std::size_t>(reading)); }
 };
 
 // One register write requested by a control of the register page and carried out by the tick.

@@ -49,8 +49,10 @@ void PollingCycle::AddObserver(ReadingsObserver& observer) {
 }
 
 LinkState PollingCycle::CurrentLinkState() const {
-    if (!m_services.scanChecked())
+    if (!m_services.scanChecked() || (m_services.pollingHeld && m_services.pollingHeld()))
         return LinkState::Paused;
+    if (m_sequence.Silent())
+        return LinkState::Silent;
     return m_sequence.LastReadAnswered() ? LinkState::Up : LinkState::Down;
 }
 
@@ -64,9 +66,24 @@ void PollingCycle::Missed(UnitReading reading) {
         observer->ReadingMissed(reading);
 }
 
-void PollingCycle::MissEveryReading() {
+void PollingCycle::MarkEveryReadingNotRead() {
+    m_data.state.MarkAllNotRead();
+    for (int row = 1; row <= RegisterRowCount; ++row)
+        m_view.SetRowCurrent(row, false);
+    m_view.ShowWhatIsCurrent(m_data.state);
     for (UnitReading reading : AllUnitReadings)
         Missed(reading);
+    // Whoever answers once the device is back is heard afresh; the link's own state says the rest.
+    m_sequence.ForgetSilence();
+    m_silent = false;
+}
+
+void PollingCycle::NoteSilence() {
+    if (m_sequence.Silent() == m_silent)
+        return;
+    m_silent = m_sequence.Silent();
+    if (m_services.silenceChanged)
+        m_services.silenceChanged(m_silent);
 }
 
 void PollingCycle::ReportFailedRead(int address) {
@@ -146,6 +163,8 @@ void PollingCycle::Tick() {
 void PollingCycle::ReadVoltageStep() {
     VoltageReading reading;
     const std::int16_t result = m_sequence.ReadVoltageStep(reading);
+    NoteSilence();
+    m_view.ShowWhatIsCurrent(m_data.state);
     if (result == ResultCode::InSync) {
         m_view.ShowVoltages(reading);
         Taken(UnitReading::BatteryMillivolts, reading.correctedVoltage);
@@ -171,13 +190,16 @@ void PollingCycle::ReadStep() {
     SetHighlight(row, true);
     const RegisterRow& reg = RegisterAt(row);
     const PollingSequence::RowReading reading = m_sequence.ReadRow(reg);
+    NoteSilence();
     ShowResult(reg, reading.value, reading.result);
+    m_view.ShowWhatIsCurrent(m_data.state);
 }
 
 void PollingCycle::ShowResult(const RegisterRow& reg, int value, std::int16_t result) {
     const int row = reg.row;
     if (const std::optional<std::string> text = ResultStatusText(result))
         Status(*text);
+    m_view.SetRowCurrent(row, result == ResultCode::InSync);
     if (result != ResultCode::InSync)
         ReportFailedRead(reg.address);
     if (result == ResultCode::NoReply) {

@@ -36,6 +36,10 @@ public:
         ProgramValues& values;
         std::function<void(const std::string&)> setStatusText;
         std::function<bool()> scanChecked;
+        // True while something holds polling back on purpose: a menu, a dialog, a command.
+        std::function<bool()> pollingHeld = {};
+        // The board stopped answering for a whole cycle (true), or answers again (false).
+        std::function<void(bool silent)> silenceChanged = {};
     };
 
     PollingCycle(Services services, MonitorData& data, PollingView& view);
@@ -48,8 +52,8 @@ public:
     void AddObserver(ReadingsObserver& observer);
     // The device went away: polling stops at once, before a cycle of failed reads has told the
     // observers, so they hear here that every reading is missed and no line joins the readings
-    // from before and after the outage.
-    void MissEveryReading();
+    // from before and after the outage. Every reading counts as not read until it is read again.
+    void MarkEveryReadingNotRead();
     LinkState CurrentLinkState() const;
 
     int PollStep() const { return m_sequence.PollStep(); }
@@ -65,6 +69,9 @@ private:
     void CarryOutPendingWrite();
     void SetHighlight(int row, bool on);
     void Status(const std::string& text);
+    // Tells of a change between a board that answers and one that does not, before the step's
+    // status text.
+    void NoteSilence();
     void Yield();
     void Taken(UnitReading reading, double value);
     void Missed(UnitReading reading);
@@ -79,6 +86,7 @@ private:
     GaugeMeters m_meters;
     PollingSequence m_sequence;
     std::vector<ReadingsObserver*> m_observers;
+    bool m_silent = false;
 };
 
 } // namespace quorvel

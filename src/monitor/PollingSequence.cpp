@@ -11,6 +11,34 @@ namespace {
 
 constexpr int WriteOneByte = 1;
 
+// The data log's reading a row's register feeds; a pair's is named on its high-byte row.
+std::optional<Reading> ReadingFedBy(const RegisterRow& reg) {
+    const RowProcessing processing =
+        reg.read == RowRead::WordLow ? RegisterAt(reg.row - 1).processing : reg.processing;
+    switch (processing) {
+    case RowProcessing::TemperatureLow:
+    case RowProcessing::Temperature:
+        return Reading::Temperature;
+    case RowProcessing::ModeWoe:
+        return Reading::ModeWoe;
+    case RowProcessing::Clr:
+        return Reading::Clr;
+    case RowProcessing::Ctc:
+        return Reading::Ctc;
+    case RowProcessing::Dtc:
+        return Reading::Dtc;
+    case RowProcessing::Scr:
+        return Reading::Scr;
+    case RowProcessing::Ccr:
+        return Reading::Ccr;
+    case RowProcessing::Dcr:
+        return Reading::Dcr;
+    default:
+        // BATH and BATL on the grid: the data log's voltage comes from the voltage step alone.
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 PollingSequence::PollingSequence(Communication& link, MonitorData& data, const ProgramValues& values)
@@ -28,13 +56,21 @@ int PollingSequence::PreviousRow() const {
     return row > RegisterRowCount ? 1 : row;
 }
 
+void PollingSequence::NoteResult(const RegisterRow& reg, std::int16_t result) {
+    m_lastReadAnswered = result == ResultCode::InSync;
+    m_unansweredSteps = m_lastReadAnswered ? 0 : m_unansweredSteps + 1;
+    if (!m_lastReadAnswered)
+        if (const std::optional<Reading> reading = ReadingFedBy(reg))
+            m_data.state.Failed(*reading);
+}
+
 PollingSequence::RowReading PollingSequence::ReadRow(const RegisterRow& reg) {
     switch (reg.read) {
     case RowRead::Byte: {
         // A byte that gets no good reply counts as 0.
         int byte = 0;
         const std::int16_t result = m_link.ReadByte(reg.address, byte);
-        m_lastReadAnswered = result == ResultCode::InSync;
+        NoteResult(reg, result);
         if (reg.processing == RowProcessing::TemperatureLow) {
             m_lowByte = byte;
             m_lowByteOk = result == ResultCode::InSync;
@@ -46,7 +82,7 @@ PollingSequence::RowReading PollingSequence::ReadRow(const RegisterRow& reg) {
         int low = 0;
         int word = 0;
         m_wordResult = m_link.ReadWord(reg.address, high, low, word);
-        m_lastReadAnswered = m_wordResult == ResultCode::InSync;
+        NoteResult(reg, m_wordResult);
         m_lowByte = low;
         m_highByte = high;
         m_wordValue = word;
@@ -55,6 +91,8 @@ PollingSequence::RowReading PollingSequence::ReadRow(const RegisterRow& reg) {
     case RowRead::WordHigh:
         break;
     }
+    // The step shows the word its low-byte row read; it counts as one more step with that result.
+    NoteResult(reg, m_wordResult);
     return {m_highByte, m_wordResult};
 }
 
@@ -65,10 +103,13 @@ std::int16_t PollingSequence::ReadVoltageStep(VoltageReading& reading) {
         ReadVoltage(m_link, reading.rawVoltage, reading.offsetVoltage, reading.correctedVoltage,
                     reading.registerText, reading.gainCorrection);
     m_lastReadAnswered = result == ResultCode::InSync;
+    m_unansweredSteps = m_lastReadAnswered ? 0 : m_unansweredSteps + 1;
     if (result == ResultCode::InSync) {
         m_data.state.BatRegsText = reading.registerText;
         m_data.state.Taken(Reading::Bat);
         m_data.derived.CorrectedVoltage = reading.correctedVoltage;
+    } else {
+        m_data.state.Failed(Reading::Bat);
     }
     return result;
 }

@@ -56,12 +56,20 @@ public:
 
     // Whether the last chip access of the cycle got a good reply (none yet counts as no).
     bool LastReadAnswered() const { return m_lastReadAnswered; }
+    // A whole cycle of steps, one after the other, brought no good reply: the board does not answer.
+    bool Silent() const { return m_unansweredSteps >= StepsPerCycle; }
+    // The device went away: what the board did before says nothing about the one that comes back.
+    void ForgetSilence() { m_unansweredSteps = 0; }
 
     int PollStep() const { return m_pollStep; }
     std::int32_t CycleCount() const { return m_cycleCount; }
     std::int32_t WordValue() const { return m_wordValue; }
 
+    static constexpr int StepsPerCycle = VoltageStep - FirstPollStep + 1;
+
 private:
+    // A step's result: a failed read leaves the readings its register feeds without a value.
+    void NoteResult(const RegisterRow& reg, std::int16_t result);
     // A counter pair's high-byte row: the total, the direction from its rise, the new value.
     void TakeCounter(const RegisterRow& reg, std::int32_t& stored, bool risingMeansCharging,
                      RowUpdate& update);
@@ -80,6 +88,7 @@ private:
     std::int16_t m_wordResult = 0;
     bool m_lowByteOk = false;
     bool m_lastReadAnswered = false;
+    int m_unansweredSteps = 0; // steps since the last good reply
 };
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/GaugeMeters.h"
+#include "monitor/MonitorState.h"
 #include "monitor/VoltageConversion.h"
 
 #include <string>
@@ -27,6 +28,10 @@ public:
     virtual void SetDirection(const std::string& /*caption*/) {}
     virtual void SetTemperature(const std::string& /*caption*/) {}
     virtual void SetStat(bool /*visible*/, const std::string& /*caption*/) {}
+    // What is not current: a grid row whose latest read failed, and the readings beside the grid
+    // that the state holds no good read of. Their texts stay; only how they look says so.
+    virtual void SetRowCurrent(int /*row*/, bool /*current*/) {}
+    virtual void ShowWhatIsCurrent(const MonitorState& /*state*/) {}
 };
 
 } // namespace quorvel

@@ -39,7 +39,9 @@ public:
 enum class LinkState {
     Up,     // the last read of the cycle was answered in sync
     Down,   // it was not: no reply, or the reply was out of sync
-    Paused, // "Scan" is cleared: the readings are the last ones taken
+    Paused, // polling is held back ("Scan" cleared, a menu, a dialog, a command): the readings
+            // are the last ones taken
+    Silent, // a whole polling cycle went by with no good reply: the board does not answer
 };
 
 } // namespace quorvel

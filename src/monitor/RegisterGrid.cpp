@@ -155,6 +155,21 @@ QColor RegisterGrid::CellBackColor(int row, int col) const {
     return row < m_fixedRows ? FixedBackColor : CellBackDefault;
 }
 
+void RegisterGrid::SetCellForeColor(int row, int col, QColor color) {
+    Cell* cell = At(row, col);
+    if (!cell || cell->fore == color)
+        return;
+    cell->fore = color;
+    UpdateCell(row, col);
+}
+
+QColor RegisterGrid::CellForeColor(int row, int col) const {
+    const Cell* cell = At(row, col);
+    if (!cell)
+        return {};
+    return cell->fore.isValid() ? cell->fore : QColor(Qt::black);
+}
+
 void RegisterGrid::SetCellPicture(int row, int col, const QPixmap& picture) {
     if (Cell* cell = At(row, col)) {
         cell->picture = picture;
@@ -237,7 +252,7 @@ void RegisterGrid::paintEvent(QPaintEvent* event) {
             if (!cell.picture.isNull())
                 painter.drawPixmap(box.topLeft(), cell.picture);
             if (!cell.text.isEmpty()) {
-                painter.setPen(Qt::black);
+                painter.setPen(cell.fore.isValid() ? cell.fore : QColor(Qt::black));
                 painter.setFont(DrawnFont(row, col));
                 painter.drawText(box.adjusted(TextInsetPixels, 1, -TextInsetPixels, -1), Flags(row, col),
                                  cell.text);

@@ -51,6 +51,9 @@ public:
     void SetCellBackColor(int row, int col, QColor color);
     // The colour the cell is painted in (its own, or the default of its kind of row).
     QColor CellBackColor(int row, int col) const;
+    // The colour of a cell's text (invalid: black).
+    void SetCellForeColor(int row, int col, QColor color);
+    QColor CellForeColor(int row, int col) const;
     void SetCellPicture(int row, int col, const QPixmap& picture);
     bool HasCellPicture(int row, int col) const;
     // The font the cell's text is drawn in (smaller than set when the text would not fit).
@@ -75,6 +78,7 @@ private:
         std::optional<Qt::Alignment> alignment; // unset: general (numbers right, other text left)
         double pointSize = 0;                   // 0: the grid's font
         QColor back;                            // invalid: the default of the row
+        QColor fore;                            // invalid: black
         QPixmap picture;
     };
     Cell* At(int row, int col);

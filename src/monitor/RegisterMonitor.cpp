@@ -66,6 +66,15 @@ public:
     void SetDirection(const std::string& caption) override { m_readings.SetDirection(caption); }
     void SetTemperature(const std::string& caption) override { m_readings.SetTemperature(caption); }
     void SetStat(bool visible, const std::string& caption) override { m_readings.SetStat(visible, caption); }
+    void SetRowCurrent(int row, bool current) override {
+        for (int col : {GridCol::Binary, GridCol::Hex, GridCol::Dec, GridCol::TotalDec})
+            m_g.SetCellForeColor(row, col, current ? QColor() : NotCurrentColor());
+    }
+    void ShowWhatIsCurrent(const MonitorState& state) override {
+        const bool counters = !state.NotRead(Reading::Dcr) && !state.NotRead(Reading::Ccr) &&
+                              !state.NotRead(Reading::Dtc) && !state.NotRead(Reading::Ctc);
+        m_readings.ShowCurrent(!state.NotRead(Reading::Bat), !state.NotRead(Reading::Temperature), counters);
+    }
 
 private:
     RegisterGrid& m_g;
@@ -80,8 +89,13 @@ struct RegisterMonitor::Impl {
         : services(std::move(s)), twips(layoutTwips), form(formWidget), picRegisters(panel),
           readings(form, twips), g(new RegisterGrid(panel, twips, LayoutFont("MS Sans Serif", 8.25))),
           controls(panel, twips, data), view(*g, controls, readings),
-          cycle({services.runtime, services.link, services.values, services.setStatusText,
-                 [this] { return readings.chkScan->isChecked(); }},
+          cycle({.runtime = services.runtime,
+                 .link = services.link,
+                 .values = services.values,
+                 .setStatusText = services.setStatusText,
+                 .scanChecked = [this] { return readings.chkScan->isChecked(); },
+                 .pollingHeld = [this] { return services.chipOwner.PollingHeld(); },
+                 .silenceChanged = services.boardSilenceChanged},
                 data, view) {}
 
     void InitRegisterGrid();
@@ -110,6 +124,8 @@ RegisterMonitor::RegisterMonitor(MonitorServices services, QWidget* form, QWidge
     impl.g->SetFocusTarget(picRegisters);
     impl.g->lower(); // the bit boxes, toggles, list and buttons lie over it
     impl.controls.SetStatLabel(impl.readings.lblStat);
+    // Nothing has been read yet.
+    impl.view.ShowWhatIsCurrent(impl.data.state);
 
     ChipOwner& owner = impl.services.chipOwner;
     owner.SetPollingTick([&impl] { impl.cycle.Tick(); });
@@ -225,8 +241,7 @@ const MonitorState& RegisterMonitor::State() const {
 }
 
 void RegisterMonitor::MarkReadingsNotRead() {
-    m_impl->data.state.MarkAllNotRead();
-    m_impl->cycle.MissEveryReading();
+    m_impl->cycle.MarkEveryReadingNotRead();
 }
 const DerivedReadings& RegisterMonitor::Readings() const {
     return m_impl->data.derived;

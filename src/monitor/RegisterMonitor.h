@@ -31,6 +31,8 @@ struct MonitorServices {
     std::string applicationTitle;
     // Text of the first status-bar panel (the state of the link).
     std::function<void(const std::string&)> setStatusText;
+    // A whole polling cycle brought no good reply (true), or the board answers again (false).
+    std::function<void(bool silent)> boardSilenceChanged = {};
 };
 
 // The register page and everything that belongs to it: the register grid `g` with the bit boxes,
@@ -58,8 +60,8 @@ public:
     Timer& Timer1() override;
 
     const MonitorState& State() const;
-    // The serial device went away: every reading counts as not taken until the tick reads it again,
-    // and the observers of the readings hear that each was missed.
+    // The serial device went away, or the port was switched: every reading counts as not taken
+    // until the tick reads it again, and the observers of the readings hear that each was missed.
     void MarkReadingsNotRead();
 
     // Beside MonitorState: the derived readings, the queued write and the polling cycle's progress.

@@ -7,6 +7,11 @@
 
 namespace quorvel {
 
+// The text colour of a value that is not current: its latest read failed, or it was never read.
+inline QColor NotCurrentColor() {
+    return {128, 128, 128};
+}
+
 // A filled rectangle without a window of its own in the classic sense: the battery symbol, the RSOC
 // bar and the blocker panels. It lets the mouse through to the window beneath.
 class ShapeWidget final : public QWidget {

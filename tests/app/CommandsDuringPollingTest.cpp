@@ -112,6 +112,7 @@ bool PollingRead(const ScriptedPort::Bytes& frame, const ScriptedPort::Bytes* be
 
 TEST_P(CommandsDuringPolling, StartsWhenTheTickEndsAndLeavesEveryReadingRight) {
     const CommandKind& command = GetParam();
+    const bool switchesPort = std::string(command.name) == "PortSwitch";
     WriteFile(Ini(), "[Logging]\r\nLog Rate=1\r\n");
     FillChip();
     Start();
@@ -165,7 +166,11 @@ TEST_P(CommandsDuringPolling, StartsWhenTheTickEndsAndLeavesEveryReadingRight) {
         // Sleep leaves Scan unticked: the status bar says so instead of the last tick's word.
         EXPECT_EQ(form->Status().Panel(1)->text().toStdString(),
                   Monitor().ScanChecked() ? "Communication Status OK" : "Polling off: Scan is not ticked");
-        EXPECT_EQ(LogSamples().back(), chipSample);
+        // What was read through the old port counts as read on the new one only once the cycle has
+        // read it there: the samples after a switch are checked at the end.
+        if (!switchesPort) {
+            EXPECT_EQ(LogSamples().back(), chipSample);
+        }
         EXPECT_EQ(dialogs.Beeps(), 0);
 
         // The tick read its three registers to the end; the command's frames came after, in one block.
@@ -186,8 +191,14 @@ TEST_P(CommandsDuringPolling, StartsWhenTheTickEndsAndLeavesEveryReadingRight) {
             EXPECT_EQ(std::count(first, last, true), 0) << "polling frames among the command's";
         }
     }
-    for (const std::string& sample : LogSamples())
-        EXPECT_EQ(sample, chipSample);
+    // Samples are the chip's readings, or, for a while after a port switch, blank where the new
+    // port's board was not read yet.
+    const std::vector<QStringList> fields = LogSampleFields(logPath);
+    const std::vector<std::string> samples = LogSamples();
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (!switchesPort || !fields[i].contains(QString())) {
+            EXPECT_EQ(samples[i], chipSample);
+        }
 }
 
 std::vector<CommandKind> Commands() {

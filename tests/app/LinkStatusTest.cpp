@@ -6,6 +6,7 @@
 #include "AppFixture.h"
 #include "app/RomIdLabel.h"
 #include "app/StatusBar.h"
+#include "logging/CsvLog.h"
 #include "monitor/RegisterMonitor.h"
 
 #include <QAction>
@@ -82,6 +83,65 @@ TEST_F(LinkStatusTest, WhileACommandHoldsTheChipThePanelSaysSo) {
     EXPECT_EQ(during, "Polling paused while a command uses the chip");
     runtime.Advance(0.5);
     EXPECT_EQ(Panel1(), Ok);
+}
+
+// A board that stops answering while its device stays: after each failed read the panel says so,
+// and once a whole cycle has brought nothing, which board does not answer; when it answers again
+// the panel says that for a cycle and then only what each read says.
+TEST_F(LinkStatusTest, ABoardSilentForAWholeCycleIsNamedAndItsReturnIsToldOnce) {
+    Start();
+    RunUntil([&] { return form->Monitor().CycleCount() >= 1 && !form->Monitor().TickRunning(); });
+    port.SetResponder(nullptr);
+    const std::string silent = "RS-232 Communication Lost - the board on /dev/ttyS0 does not answer";
+    std::vector<std::string> seen;
+    RunUntil([&] {
+        if (seen.empty() || seen.back() != Panel1())
+            seen.push_back(Panel1());
+        return Panel1() == silent;
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{Ok, "RS-232 Communication Lost", silent}));
+    EXPECT_EQ(form->Monitor().CurrentLinkState(), LinkState::Silent);
+
+    port.SetResponder(ScriptedPort::Board(memory));
+    RunUntil([&] { return Panel1() != silent; });
+    EXPECT_EQ(Panel1(), std::string(Ok) + " - the board on /dev/ttyS0 answers again");
+    const int cycles = form->Monitor().CycleCount();
+    RunUntil([&] { return form->Monitor().CycleCount() > cycles + 1; });
+    EXPECT_EQ(Panel1(), Ok);
+    EXPECT_EQ(form->Monitor().CurrentLinkState(), LinkState::Up);
+}
+
+// Polling held back by a menu or a command keeps the last readings in the log, and the CSV says
+// the link was paused there rather than up.
+TEST_F(LinkStatusTest, SamplesWhileAMenuOrACommandHoldsPollingAreMarkedPausedInTheCsv) {
+    WriteFile(Ini(), "[Logging]\r\nLog Rate=1\r\nWrite CSV=True\r\n");
+    const std::string logPath = folder + "/held.LOG";
+    Start();
+    RunUntil([&] { return form->Monitor().CycleCount() >= 1 && !form->Monitor().TickRunning(); });
+    dialogs.QueueFile(logPath);
+    Action("mnuLog")->trigger();
+    runtime.Advance(1.5);
+    OpenMenu("mnuHelp");
+    runtime.Advance(2.0);
+    form->Form2MouseMove();
+    runtime.Advance(1.0);
+    form->ChipAccess().RunCommand([&] { runtime.Advance(2.0); });
+    runtime.Advance(1.0);
+    Action("mnuLog")->trigger();
+
+    std::vector<std::vector<std::string>> records;
+    ASSERT_TRUE(ReadCsvRecords(FileBytes(folder + "/held.csv"), records).Ok());
+    const std::vector<QStringList> samples = LogSampleFields(logPath);
+    ASSERT_EQ(records.size(), samples.size() + 1);
+    std::string links;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        links += records[i].back() == "paused" ? 'p' : records[i].back() == "up" ? 'u' : '?';
+        // The log keeps the values read last, held or not.
+        EXPECT_EQ(samples[i - 1], samples.front()) << i;
+        EXPECT_FALSE(samples[i - 1].contains(QString())) << i;
+    }
+    EXPECT_EQ(links, "uppupp"
+                     "u");
 }
 
 TEST_F(LinkStatusTest, APortThatDidNotOpenAtStartIsNamedWithWhereItsNameCameFrom) {

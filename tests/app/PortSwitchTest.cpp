@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "monitor/RegisterMonitor.h"
 
 #include <QAction>
 #include <QLabel>
@@ -48,6 +49,19 @@ TEST_F(PortSwitchTest, SuccessfulSwitchReadsTheRomIdAndKeepsThePort) {
     EXPECT_NE(ReadFile(Ini()).find("\r\nComm Port=2\r\n"), std::string::npos);
     EXPECT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), OtherRomIdText);
     EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// Whatever was read through the old port is not the new port's board: until the cycle has read
+// each reading there, the log leaves it blank.
+TEST_F(PortSwitchTest, NoReadingOfTheOldPortCountsAsReadOnTheNewOne) {
+    const RegisterMonitor& monitor = form->Monitor();
+    RunUntil([&] { return monitor.CycleCount() >= 1 && !monitor.TickRunning(); });
+    ASSERT_TRUE(monitor.State().Unread.none());
+    Action("mnuOptionsUseComm2")->trigger();
+    EXPECT_TRUE(monitor.State().Unread.all());
+    const int cycles = monitor.CycleCount();
+    RunUntil([&] { return monitor.CycleCount() > cycles && !monitor.TickRunning(); });
+    EXPECT_TRUE(monitor.State().Unread.none());
 }
 
 TEST_F(PortSwitchTest, SuccessWithScanUntickedLeavesPollingOff) {

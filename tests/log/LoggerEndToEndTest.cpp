@@ -45,14 +45,26 @@ int CsvRows(const QString& csvPath) {
     return static_cast<int>(Lines(ReadAll(csvPath)).size()) - 1;
 }
 
-// Runs quorvel-log until `done` holds for what it printed so far (or `limitMs` pass), then stops it
-// with SIGTERM.
-void RunUntil(LoggerRun& run, const QStringList& arguments,
-              const std::function<bool(const std::string&)>& done, int limitMs = 30000) {
+void StartLogger(LoggerRun& run, const QStringList& arguments) {
     run.process.setProgram(QStringLiteral(QUORVEL_LOG_PATH));
     run.process.setArguments(arguments);
     run.process.start();
     ASSERT_TRUE(run.process.waitForStarted(5000));
+}
+
+// Stops quorvel-log with SIGTERM, as a service manager does.
+void StopLogger(LoggerRun& run) {
+    ::kill(static_cast<pid_t>(run.process.processId()), SIGTERM);
+    ASSERT_TRUE(run.process.waitForFinished(10000));
+    run.exitCode = run.process.exitStatus() == QProcess::NormalExit ? run.process.exitCode() : -1;
+    run.output += run.process.readAllStandardOutput().toStdString();
+}
+
+// Runs quorvel-log until `done` holds for what it printed so far (or `limitMs` pass), then stops it
+// with SIGTERM.
+void RunUntil(LoggerRun& run, const QStringList& arguments,
+              const std::function<bool(const std::string&)>& done, int limitMs = 30000) {
+    StartLogger(run, arguments);
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < limitMs && run.process.state() == QProcess::Running && !done(run.output)) {
@@ -62,10 +74,7 @@ void RunUntil(LoggerRun& run, const QStringList& arguments,
     ASSERT_EQ(run.process.state(), QProcess::Running)
         << run.output << run.process.readAllStandardError().toStdString();
     ASSERT_TRUE(done(run.output)) << run.output;
-    ::kill(static_cast<pid_t>(run.process.processId()), SIGTERM);
-    ASSERT_TRUE(run.process.waitForFinished(10000));
-    run.exitCode = run.process.exitStatus() == QProcess::NormalExit ? run.process.exitCode() : -1;
-    run.output += run.process.readAllStandardOutput().toStdString();
+    StopLogger(run);
 }
 
 // Runs quorvel-log until `csvPath` holds `samples` rows.
@@ -203,6 +212,154 @@ TEST(LoggerEndToEnd, ReconnectsWhenTheBoardComesBackAndTheLogRunsAcrossTheGap) {
     EXPECT_GE(blankWhileDown, 1) << "samples while the board was gone are blank and down";
     EXPECT_EQ(blanks(samples.back()), 0);
     EXPECT_EQ(records.back().back(), "up");
+}
+
+// How a board that answers badly shows in the log, the CSV and the logger's own lines: every field
+// holds a value read in this run or nothing, a board that misses a whole polling cycle is "silent"
+// and said to be so, and one that answers again is said to.
+struct BoardBehaviour {
+    const char* label;
+    QStringList simArguments;
+    bool silent;             // goes silent for a whole cycle at least once
+    bool back;               // answers again afterwards
+    const char* alwaysBlank; // a reading that is never logged (none: nullptr)
+};
+
+TEST(LoggerEndToEnd, WhatTheLogTheCsvAndTheLoggerShowForEachWayABoardFailsToAnswer) {
+    const std::string silentLine = "the board does not answer";
+    const std::string backLine = "the board replies again";
+    const std::vector<BoardBehaviour> behaviours{
+        // Quiet right after the wake-up and the ROM ID: nothing the polling asks is answered.
+        {"never answers a poll",
+         {QStringLiteral("--quiet-after-frames"), QStringLiteral("10")},
+         true,
+         false,
+         nullptr},
+        {"answers, then goes quiet for good",
+         {QStringLiteral("--quiet-after-frames"), QStringLiteral("60")},
+         true,
+         false,
+         nullptr},
+        {"goes quiet and comes back",
+         {QStringLiteral("--quiet-after-frames"), QStringLiteral("60"), QStringLiteral("--quiet-for-ms"),
+          QStringLiteral("8000")},
+         true,
+         true,
+         nullptr},
+        {"the DCR's reads fail",
+         {QStringLiteral("--drop-address"), QStringLiteral("0x6D")},
+         false,
+         false,
+         "DCR"},
+    };
+    // The boards are run side by side: most of the time goes into waiting for replies that do not come.
+    struct BoardRun {
+        std::unique_ptr<SimProcess> sim;
+        QString logPath, csvPath;
+        LoggerRun run;
+        int rowsAtEvent = -1;
+        bool stopped = false;
+    };
+    std::vector<std::unique_ptr<BoardRun>> runs;
+    for (const BoardBehaviour& b : behaviours) {
+        auto& r = *runs.emplace_back(std::make_unique<BoardRun>());
+        r.sim = std::make_unique<SimProcess>(b.simArguments);
+        ASSERT_TRUE(r.sim->Running()) << b.label;
+        r.logPath = r.sim->Folder() + QStringLiteral("/board.LOG");
+        r.csvPath = r.sim->Folder() + QStringLiteral("/board.csv");
+        StartLogger(r.run, {QStringLiteral("--port"), QString::fromStdString(r.sim->Link()),
+                            QStringLiteral("--interval"), QStringLiteral("1"), QStringLiteral("--log"),
+                            r.logPath, QStringLiteral("--csv"), r.csvPath});
+    }
+    // Each run ends two samples past the last change it waits for; one of a board that never goes
+    // silent, once more than a whole cycle of samples is in.
+    auto done = [&](const BoardBehaviour& b, BoardRun& r) {
+        if (!b.silent)
+            return CsvRows(r.csvPath) >= 8;
+        if (r.rowsAtEvent < 0 && r.run.output.find(b.back ? backLine : silentLine) != std::string::npos)
+            r.rowsAtEvent = CsvRows(r.csvPath);
+        return r.rowsAtEvent >= 0 && CsvRows(r.csvPath) >= r.rowsAtEvent + 2;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 45000 && std::ranges::any_of(runs, [](const auto& r) { return !r->stopped; })) {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            BoardRun& r = *runs[i];
+            if (r.stopped)
+                continue;
+            r.run.process.waitForFinished(25);
+            r.run.output += r.run.process.readAllStandardOutput().toStdString();
+            ASSERT_EQ(r.run.process.state(), QProcess::Running) << behaviours[i].label << r.run.output;
+            if (done(behaviours[i], r)) {
+                StopLogger(r.run);
+                r.stopped = true;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const BoardBehaviour& b = behaviours[i];
+        SCOPED_TRACE(b.label);
+        ASSERT_TRUE(runs[i]->stopped) << runs[i]->run.output;
+        const LoggerRun& run = runs[i]->run;
+        const QString& logPath = runs[i]->logPath;
+        const QString& csvPath = runs[i]->csvPath;
+        ASSERT_EQ(run.exitCode, 0);
+
+        // The logger's lines: one at each change, in order, and the link of each sample.
+        const std::size_t silentAt = run.output.find(silentLine);
+        EXPECT_EQ(silentAt != std::string::npos, b.silent) << run.output;
+        if (b.silent) {
+            EXPECT_EQ(run.output.find(silentLine, silentAt + 1), std::string::npos) << "said once";
+        }
+        const std::size_t backAt = run.output.find(backLine);
+        EXPECT_EQ(backAt != std::string::npos, b.back) << run.output;
+        if (b.back) {
+            EXPECT_GT(backAt, silentAt);
+        }
+        EXPECT_EQ(run.output.find("link silent") != std::string::npos, b.silent) << run.output;
+
+        std::vector<std::vector<std::string>> records;
+        ASSERT_TRUE(ReadCsvRecords(ReadAll(csvPath), records).Ok());
+        const std::vector<std::string> logLines = Lines(ReadAll(logPath));
+        ASSERT_EQ(logLines.size() - 6, records.size() - 1);
+        ASSERT_GE(records.size(), 4u);
+        const std::vector<std::string>& columns = records[0];
+        int silentRows = 0;
+        int upRowsAfterSilence = 0;
+        for (std::size_t r = 1; r < records.size(); ++r) {
+            const std::vector<std::string>& row = records[r];
+            SCOPED_TRACE(logLines[5 + r]);
+            ASSERT_EQ(row.size(), columns.size());
+            const std::string& line = logLines[5 + r];
+            const QStringList fields =
+                QString::fromStdString(line.substr(0, line.size() - 2)).split(u'\t', Qt::KeepEmptyParts);
+            ASSERT_EQ(fields.size(), 3 + 9);
+            const std::string& link = row.back();
+            silentRows += link == "silent";
+            upRowsAfterSilence += silentRows > 0 && link == "up";
+            // The log and the CSV leave the same readings blank: a silent board's, all of them.
+            for (std::size_t n = 0; n < LogNames.size(); ++n) {
+                const std::string name(LogNames[n]);
+                const auto raw = std::find(columns.begin(), columns.end(), name + " raw");
+                ASSERT_NE(raw, columns.end());
+                const bool csvBlank = row[static_cast<std::size_t>(raw - columns.begin())].empty();
+                EXPECT_EQ(fields[3 + static_cast<qsizetype>(n)].trimmed().isEmpty(), csvBlank) << name;
+                if (link == "silent" || (b.alwaysBlank && name == b.alwaysBlank)) {
+                    EXPECT_TRUE(csvBlank) << name;
+                }
+            }
+        }
+        EXPECT_EQ(silentRows > 0, b.silent);
+        if (b.back) {
+            EXPECT_GT(upRowsAfterSilence, 0);
+            EXPECT_EQ(records.back().back(), "up");
+        }
+        // What the board did answer is logged: the last sample has readings unless it went quiet.
+        const std::vector<std::string>& last = records.back();
+        const std::size_t filled = static_cast<std::size_t>(
+            std::count_if(last.begin() + 2, last.end() - 1, [](const std::string& f) { return !f.empty(); }));
+        EXPECT_EQ(filled > 0, !b.silent || b.back) << records.size();
+    }
 }
 
 TEST(LoggerEndToEnd, ExitStatusTellsPortAndWriteFailuresApart) {

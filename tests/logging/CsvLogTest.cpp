@@ -54,7 +54,8 @@ TEST(CsvLogTest, HeaderAndRowHoldUnitsAndRawValuesOfTheSelectedReadings) {
                              .ClrReg = 3,
                              .ModeWoe = 142,
                              .TemperatureK = 298.25f,
-                             .BatRegsText = "9D 40"};
+                             .BatRegsText = "9D 40",
+                             .Unread = {}};
     CsvSample sample;
     sample.at = QDateTime(QDate(2024, 12, 11), QTime(15, 4, 15), QTimeZone(3600));
     sample.elapsedSeconds = 110;
@@ -91,7 +92,7 @@ TEST(CsvLogTest, ReadingsTheDataLogLeavesBlankAreBlankInBothColumns) {
     state.MarkAllNotRead();
     state.Taken(Reading::Ccr);
     EXPECT_EQ(CsvSampleRow(some, state, sample), when + ",,0.305,2,,,,,up\r\n");
-    state.NotReadSinceLinkLoss.reset();
+    state.Unread.reset();
     state.BatRegsText.clear();
     EXPECT_EQ(CsvSampleRow(some, state, sample), when + "152.5,1000,0.305,2,25.25,1193,,,up\r\n");
 }

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 namespace quorvel::test {
 namespace {
@@ -109,13 +110,20 @@ TEST(DataLogEndToEndTest, LoggedReadingsFollowTheSimulatedChip) {
         << last[8].toStdString();
     EXPECT_NE(last[8], QStringLiteral("0 0"));
 
-    // Charging: CCR and CTC never go back and have moved over the log; DCR stands still.
+    // Charging: CCR and CTC never go back and have moved over the log; DCR stands still once read,
+    // and is blank before that, never a 0 nobody read.
     int previousCcr = 0;
     int previousCtc = 0;
+    std::optional<QString> dcr;
     for (const Sample& sample : samples) {
         EXPECT_GE(sample.values[1].toInt(), previousCcr);
         EXPECT_GE(sample.values[4].toInt(), previousCtc);
-        EXPECT_EQ(sample.values[0], samples.front().values[0]);
+        if (sample.values[0].isEmpty()) {
+            EXPECT_FALSE(dcr) << "a reading once read stays read while the board answers";
+        } else {
+            dcr = dcr.value_or(sample.values[0]);
+            EXPECT_EQ(sample.values[0], *dcr);
+        }
         previousCcr = sample.values[1].toInt();
         previousCtc = sample.values[4].toInt();
     }
@@ -153,7 +161,8 @@ TEST(DataLogEndToEndTest, LoggedReadingsFollowTheSimulatedChip) {
 }
 
 // A board that puts one to three noise bytes before every seventh reply. The log must hold only what
-// the chip holds: each logged value is either the start value (not read yet) or one the chip had.
+// the chip holds: each logged value is either blank (not read, or its latest read failed) or one the
+// chip had.
 // A value built from a noisy reply shows: the register's address or the sync byte as a counter's
 // high byte, an address as MODE/WOE, bits outside the fused offset in BATH.
 TEST(DataLogEndToEndTest, TheLogNeverRecordsAValueBuiltFromABadReply) {
@@ -227,18 +236,21 @@ TEST(DataLogEndToEndTest, TheLogNeverRecordsAValueBuiltFromABadReply) {
         SCOPED_TRACE(lines[i].toStdString());
         const QStringList fields = lines[i].split(u'\t');
         ASSERT_EQ(fields.size(), 12);
-        // Counters only count up, and never beyond what the chip holds after the log.
+        // Counters only count up, and never beyond what the chip holds after the log; one whose
+        // latest read failed is blank.
         for (int c = 0; c < 5; ++c) {
+            if (fields[3 + c].trimmed().isEmpty())
+                continue;
             const int value = fields[3 + c].trimmed().toInt();
             EXPECT_GE(value, previous[static_cast<std::size_t>(c)]) << LogNames[static_cast<std::size_t>(c)];
             EXPECT_LE(value, counterLimits[c]) << LogNames[static_cast<std::size_t>(c)];
             previous[static_cast<std::size_t>(c)] = value;
         }
         // The charge direction bits may change; POR and the WOE code do not.
-        const int mode = fields[8].trimmed().toInt();
-        EXPECT_TRUE(mode == 0 || (mode & 0x0F) == (modeWoe & 0x0F)) << mode;
-        const int clrLogged = fields[9].trimmed().toInt();
-        EXPECT_TRUE(clrLogged == 0 || clrLogged == clr) << clrLogged;
+        const QString mode = fields[8].trimmed();
+        EXPECT_TRUE(mode.isEmpty() || (mode.toInt() & 0x0F) == (modeWoe & 0x0F)) << mode.toStdString();
+        const QString clrLogged = fields[9].trimmed();
+        EXPECT_TRUE(clrLogged.isEmpty() || clrLogged.toInt() == clr) << clrLogged.toStdString();
         const QString bat = fields[11].trimmed();
         if (!bat.isEmpty()) {
             EXPECT_EQ(bat.section(u' ', 0, 0).toInt(nullptr, 16) & 0xF8, 0x98) << bat.toStdString();

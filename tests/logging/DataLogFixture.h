@@ -83,7 +83,8 @@ protected:
                  .ClrReg = 0,
                  .ModeWoe = 142,
                  .TemperatureK = 298.25f,
-                 .BatRegsText = "9D 40"};
+                 .BatRegsText = "9D 40",
+                 .Unread = {}}; // every reading read
     }
     ~DataLogFixture() override { QLocale::setDefault(QLocale::system()); }
 

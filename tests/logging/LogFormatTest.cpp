@@ -53,7 +53,7 @@ TEST(LogFormatTest, TemperatureIsTheShortestTextWithTheLocalesDecimalPoint) {
 }
 
 TEST(LogFormatTest, OverlongFieldsAreCutSoTheColumnsStayAligned) {
-    MonitorState state{.Dcr = 123456789, .TemperatureK = 298.25f, .BatRegsText = "9D 40 EXTRA"};
+    MonitorState state{.Dcr = 123456789, .TemperatureK = 298.25f, .BatRegsText = "9D 40 EXTRA", .Unread = {}};
     const QDateTime at(QDate(2024, 12, 11), ThreePm);
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(LogSampleLine(123456789, at, 123456789012, "DCR     \tBAT     \t", state, us),

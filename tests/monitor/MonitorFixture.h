@@ -39,7 +39,8 @@ protected:
         picRegisters->setGeometry(twips.Rect(1670, 2475, 10215, 5535));
         monitor = std::make_unique<RegisterMonitor>(
             MonitorServices{runtime, link, owner, dialogs, values, "Quorvel Monitor",
-                            [this](const std::string& text) { statusTexts.push_back(text); }},
+                            [this](const std::string& text) { statusTexts.push_back(text); },
+                            [this](bool silent) { silences.push_back(silent); }},
             &form, picRegisters, twips);
         scan.target = monitor.get();
         monitor->InitRegisterGrid();
@@ -119,6 +120,7 @@ protected:
     ChipOwner owner{runtime, dialogs, values, scan};
     std::vector<std::uint8_t> memory;
     std::vector<std::string> statusTexts;
+    std::vector<bool> silences; // each change between a silent board and one that answers
     QWidget form;
     QWidget* picRegisters = nullptr;
     std::unique_ptr<RegisterMonitor> monitor;

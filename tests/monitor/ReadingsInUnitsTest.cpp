@@ -136,7 +136,8 @@ TEST_F(ReadingsInUnitsTest, AFailedReadIsAMissedReadingAndALinkThatIsDown) {
     EXPECT_EQ(observer.Taken(UnitReading::BatteryMillivolts).size(), 1u);
     EXPECT_EQ(observer.Missed(UnitReading::BatteryMillivolts), 0);
 
-    // No replies at all: every reading is missed and none is taken.
+    // No replies at all: every reading is missed and none is taken; after a whole cycle of that
+    // the board is silent.
     observer.Clear();
     port.SetResponder(nullptr);
     RunCycles(1);
@@ -144,7 +145,7 @@ TEST_F(ReadingsInUnitsTest, AFailedReadIsAMissedReadingAndALinkThatIsDown) {
         EXPECT_TRUE(observer.Taken(reading).empty()) << static_cast<int>(reading);
         EXPECT_GE(observer.Missed(reading), 1) << static_cast<int>(reading);
     }
-    EXPECT_EQ(monitor->CurrentLinkState(), LinkState::Down);
+    EXPECT_EQ(monitor->CurrentLinkState(), LinkState::Silent);
 
     port.SetResponder(board);
     RunCycles(1);

@@ -27,7 +27,8 @@ std::vector<MonitorState> TwoRows() {
                        .ClrReg = 0,
                        .ModeWoe = 0x20,
                        .TemperatureK = 298.25f,
-                       .BatRegsText = "9D 40"};
+                       .BatRegsText = "9D 40",
+                       .Unread = {}};
     MonitorState second = first;
     second.Ccr = 1400;
     second.Ctc = 4096 + 512;
@@ -154,15 +155,19 @@ TEST_F(TrendFileTest, TheCsvGivesItsUnitsAndARowWithoutFreshReadingsIsAGap) {
     };
     text += row(rows[0], 10, LinkState::Up) + row(rows[1], 20, LinkState::Up) +
             row(rows[1], 30, LinkState::Down) + row(rows[1], 40, LinkState::Paused) +
-            row(rows[1], 50, LinkState::Up);
+            row(rows[1], 50, LinkState::Up) + row(rows[1], 60, LinkState::Silent) +
+            row(rows[1], 70, LinkState::Up);
     const TrendStore store = Load(Write("day.csv", text));
 
     const auto voltage = Points(store, UnitReading::BatteryMillivolts);
-    ASSERT_EQ(voltage.size(), 4u);
+    ASSERT_EQ(voltage.size(), 6u);
     EXPECT_EQ(voltage[0], std::make_pair(At(10), std::optional<float>(3296.64f)));
     EXPECT_EQ(voltage[1], std::make_pair(At(20), std::optional<float>(3296.64f)));
     EXPECT_EQ(voltage[2], std::make_pair(At(30), std::optional<float>())); // one gap for both rows
     EXPECT_EQ(voltage[3], std::make_pair(At(50), std::optional<float>(3296.64f)));
+    // A board that did not answer is a gap too.
+    EXPECT_EQ(voltage[4], std::make_pair(At(60), std::optional<float>()));
+    EXPECT_EQ(voltage[5], std::make_pair(At(70), std::optional<float>(3296.64f)));
     // The current is worked out between rows, and never across the gap.
     const auto current = Points(store, UnitReading::CurrentMilliamps);
     ASSERT_EQ(current.size(), 2u);

@@ -26,6 +26,11 @@ std::string LinkWatchText(LinkWatch::State state, const std::string& problem) {
     return {};
 }
 
+// What the logger says when a whole polling cycle brings no good reply, and when replies come back.
+std::string BoardSilenceText(bool silent) {
+    return silent ? "the board does not answer; its readings are logged blank" : "the board replies again";
+}
+
 // "Scan" is ticked once the board has answered, and stays ticked.
 class ScanBox final : public ScanState {
 public:
@@ -96,7 +101,9 @@ struct LoggingSession::Impl {
                  .link = link,
                  .values = values,
                  .setStatusText = {},
-                 .scanChecked = [this] { return scan.ScanChecked(); }},
+                 .scanChecked = [this] { return scan.ScanChecked(); },
+                 .pollingHeld = [this] { return chipOwner.PollingHeld(); },
+                 .silenceChanged = [this](bool silent) { Say(BoardSilenceText(silent)); }},
                 data, noView),
           dataLog(LogServices{.runtime = platform.runtime,
                               .dialogs = platform.dialogs,
@@ -151,7 +158,7 @@ void LoggingSession::Impl::WatchTheLink() {
                 [this] {
                     const LinkWatch::State state = linkWatch->CurrentState();
                     if (state == LinkWatch::State::Gone)
-                        data.state.MarkAllNotRead();
+                        cycle.MarkEveryReadingNotRead();
                     if (const std::string text = LinkWatchText(state, linkWatch->Problem()); !text.empty())
                         Say(text);
                 },
