@@ -51,6 +51,9 @@ void PollingCycle::AddObserver(ReadingsObserver& observer) {
 LinkState PollingCycle::CurrentLinkState() const {
     if (!m_services.scanChecked() || (m_services.pollingHeld && m_services.pollingHeld()))
         return LinkState::Paused;
+    // With no port open no board could answer: the link is down, whatever the board would say.
+    if (!m_services.values.CommOk)
+        return LinkState::Down;
     if (m_sequence.Silent())
         return LinkState::Silent;
     return m_sequence.LastReadAnswered() ? LinkState::Up : LinkState::Down;
