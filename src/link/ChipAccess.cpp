@@ -58,18 +58,22 @@ QCoro::Task<WordRead> ChipAccess::ReadWord(int address) {
     co_return word;
 }
 
-QCoro::Task<RomIdRead> ChipAccess::ReadIdRom() {
-    RomIdRead rom;
-    int value = 0;
-    for (int address = ChipAddress::RomIdFirst; address <= ChipAddress::RomIdLast; ++address) {
-        const ExchangeResult read = co_await ReadByte(address);
-        if (read.code == ResultCode::InSync)
-            value = *read.value;
-        else
-            rom.whole = false;
-        rom.text += HexByte(value) + " ";
+QCoro::Task<RomIdReading> ChipAccess::ReadIdRom(int attempts) {
+    RomIdReading reading;
+    for (int attempt = 0; attempt < attempts && !reading.Valid(); ++attempt) {
+        // A failed read leaves the byte before it in place (0 for the first).
+        int value = 0;
+        reading.answered = true;
+        for (std::size_t i = 0; i < reading.bytes.size(); ++i) {
+            const ExchangeResult read = co_await ReadByte(ChipAddress::RomIdFirst + static_cast<int>(i));
+            if (read.code == ResultCode::InSync)
+                value = *read.value;
+            else
+                reading.answered = false;
+            reading.bytes[i] = static_cast<std::uint8_t>(value);
+        }
     }
-    co_return rom;
+    co_return reading;
 }
 
 } // namespace quorvel

@@ -2,11 +2,11 @@
 
 #include "link/ExchangeEngine.h"
 #include "link/PollingControl.h"
+#include "link/RomId.h"
 
 #include <QCoro/QCoroTask>
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace quorvel {
 
@@ -16,13 +16,6 @@ struct WordRead {
     int high = 0;
     int low = 0;
     int word = 0;
-};
-
-// The eight ROM ID bytes as hex pairs, each followed by a blank, lowest address first, and whether
-// every one of them was answered in sync (a byte that was not holds the value read before it).
-struct RomIdRead {
-    std::string text;
-    bool whole = true;
 };
 
 // The chip operations as coroutines over the exchange engine, each exchange awaited in turn: the
@@ -42,8 +35,9 @@ public:
     // high reads disagree (the counter carried between them). The first read that fails decides
     // the code; a failed read leaves its byte empty (0, equal only to another empty byte).
     QCoro::Task<WordRead> ReadWord(int address);
-    // The eight reads of the ROM ID.
-    QCoro::Task<RomIdRead> ReadIdRom();
+    // The eight ROM ID bytes, lowest address first, read again while they do not make a valid ID,
+    // `attempts` times in all at most; what the last read gave when none was good.
+    QCoro::Task<RomIdReading> ReadIdRom(int attempts = Communication::RomIdAttempts);
 
 private:
     ExchangeRequest Frame(std::uint8_t command, int address) const;

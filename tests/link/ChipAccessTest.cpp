@@ -72,7 +72,6 @@ Outcome RunBlocking(const Scenario& scenario, bool fast) {
         int high = 0;
         int low = 0;
         int word = 0;
-        bool whole = false;
         switch (op.kind) {
         case Op::Read: {
             const std::int16_t code = link.ReadByte(op.address, value);
@@ -92,8 +91,8 @@ Outcome RunBlocking(const Scenario& scenario, bool fast) {
             break;
         }
         case Op::RomId: {
-            const std::string text = link.ReadIDRom(whole);
-            outcome.results.push_back(text + (whole ? "whole" : "not whole"));
+            const RomIdReading rom = link.ReadIDRom();
+            outcome.results.push_back(rom.Text() + (rom.answered ? "answered" : "not answered"));
             break;
         }
         }
@@ -129,8 +128,8 @@ QCoro::Task<std::vector<std::string>> Sequence(ChipAccess& chip, std::vector<Op>
             break;
         }
         case Op::RomId: {
-            const RomIdRead rom = co_await chip.ReadIdRom();
-            results.push_back(rom.text + (rom.whole ? "whole" : "not whole"));
+            const RomIdReading rom = co_await chip.ReadIdRom();
+            results.push_back(rom.Text() + (rom.answered ? "answered" : "not answered"));
             break;
         }
         }
@@ -167,8 +166,10 @@ BoardSetup Board(std::vector<std::pair<int, std::uint8_t>> bytes) {
     };
 }
 
-const std::vector<std::pair<int, std::uint8_t>> SomeChip = {
-    {0x20, 0x5C}, {0x6D, 0x34}, {0x6E, 0x12}, {0x65, 0x07}, {0x78, 0x28}, {0x79, 0xA1}, {0x7F, 0xE3}};
+// A chip with a valid ROM ID (its last byte the CRC of the seven before it): read once.
+const std::vector<std::pair<int, std::uint8_t>> SomeChip = {{0x20, 0x5C}, {0x6D, 0x34}, {0x6E, 0x12},
+                                                            {0x65, 0x07}, {0x78, 0x28}, {0x79, 0xA1},
+                                                            {0x7A, 0x5B}, {0x7B, 0x11}, {0x7F, 0x27}};
 
 TEST(ChipAccessTest, SendsTheFramesOfTheBlockingChipAccessAtTheSameTimesWithTheSameResults) {
     const Scenario scenarios[] = {
@@ -217,7 +218,12 @@ TEST(ChipAccessTest, SendsTheFramesOfTheBlockingChipAccessAtTheSameTimesWithTheS
                  return {{0.004, head}, {0.012, {frame[2], static_cast<std::uint8_t>(frames), 0x00}}};
              });
          },
-         {{Op::Read, 0x20}, {Op::Read, 0x21}, {Op::Read, 0x22}, {Op::Word, 0x6D}, {Op::Write, 0x62, 0x0F}}},
+         {{Op::Read, 0x20},
+          {Op::Read, 0x21},
+          {Op::Read, 0x22},
+          {Op::Word, 0x6D},
+          {Op::Write, 0x62, 0x0F},
+          {Op::RomId}}},
         {"a port that did not open sends nothing",
          Board(SomeChip),
          {{Op::Read, 0x20}, {Op::Write, 0x01, 2}},
@@ -229,6 +235,7 @@ TEST(ChipAccessTest, SendsTheFramesOfTheBlockingChipAccessAtTheSameTimesWithTheS
             SCOPED_TRACE(std::string(scenario.what) + (fast ? " (fast link)" : " (full wait)"));
             const Outcome blocking = RunBlocking(scenario, fast);
             const Outcome coroutines = RunCoroutines(scenario, fast);
+            EXPECT_FALSE(blocking.results.empty());
             EXPECT_EQ(coroutines.results, blocking.results);
             ASSERT_EQ(coroutines.frames.size(), blocking.frames.size());
             for (std::size_t k = 0; k < blocking.frames.size(); ++k) {
