@@ -157,7 +157,7 @@ void ExchangeEngine::OnExchangeTimer() {
         m_timer->SetEnabled(false);
         return;
     }
-    // The specified waits are minimums: a timer that fires early is armed again for the rest.
+    // Every wait is a minimum: a timer that fires early is armed again for the rest.
     if (m_runtime.NowSeconds() < m_armedFor - DeadlineTolerance) {
         ArmExchangeTimer(m_armedFor);
         return;
