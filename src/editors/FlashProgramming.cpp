@@ -12,7 +12,7 @@ WriteOutcome ProgramFlashPages(Communication& link, std::span<const FlashPageIma
 
     for (const FlashPageImage& image : pages) {
         const int start = image.page * PageBytes;
-        if (!Answered(link.WriteByte(ChipAddress::Control, PageBase + image.page))) {
+        if (!Answered(link.WriteByte(ChipAddress::Control, ControlCommand::OpenPage + image.page))) {
             StopAt(outcome, "the page command for page " + std::to_string(image.page), start, lastAddress);
             return outcome;
         }

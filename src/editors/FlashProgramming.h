@@ -12,7 +12,6 @@ namespace quorvel {
 // flash data register and the program command into the control register.
 namespace FlashCommand {
 constexpr int PageBytes = 32;
-constexpr int PageBase = 0x40; // + page number; ControlCommand::ProgramByte follows each byte
 } // namespace FlashCommand
 
 struct FlashPageImage {

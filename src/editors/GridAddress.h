@@ -1,12 +1,14 @@
 #pragma once
 
+#include "link/ChipMap.h"
+
 namespace quorvel {
 
 // Where each chip byte sits in the flash grid `ggg`: rows 1-2 are page 1 (0x20-0x3F), rows 3-4
 // page 2 (0x40-0x5F); the row label is the address's high hex digit and columns 3-18 its low one.
 namespace FlashGridAddress {
-constexpr int First = 0x20;
-constexpr int Last = 0x5F;
+constexpr int First = ChipAddress::FlashPage1;
+constexpr int Last = ChipAddress::FlashLast;
 constexpr int FirstDataColumn = 3;
 constexpr int Row(int address) {
     return address / 16 - 1;
@@ -27,8 +29,8 @@ constexpr int FirstRowOfPage(int page) {
 
 // Where each RAM byte sits in the RAM grid `gg`: row 1 holds 0x00-0x0F, row 2 0x10-0x1F.
 namespace RamGridAddress {
-constexpr int First = 0x00;
-constexpr int Last = 0x1F;
+constexpr int First = ChipAddress::RamFirst;
+constexpr int Last = ChipAddress::RamLast;
 constexpr int FirstDataColumn = 1;
 constexpr int Row(int address) {
     return address < 16 ? 1 : 2;

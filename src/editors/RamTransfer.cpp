@@ -45,7 +45,7 @@ WriteOutcome CopyFlashPage0ToRam(Communication& link) {
 
 WriteOutcome CopyRamToFlashPage0(Communication& link) {
     WriteOutcome outcome;
-    if (!Answered(link.WriteByte(ChipAddress::Control, RamCommand::OpenPage0))) {
+    if (!Answered(link.WriteByte(ChipAddress::Control, ControlCommand::OpenPage))) {
         StopAt(outcome, "the page 0 command", "Flash page 0 was not changed.");
         return outcome;
     }

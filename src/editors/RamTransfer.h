@@ -8,7 +8,6 @@ namespace quorvel {
 
 namespace RamCommand {
 constexpr int RamBytes = 32;
-constexpr int OpenPage0 = 0x40; // ControlCommand::RamToFlashPage0 must follow it directly
 } // namespace RamCommand
 
 // RAM bytes are written at their own addresses; each command reads back what it wrote and compares.

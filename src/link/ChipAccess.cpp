@@ -6,17 +6,17 @@ namespace quorvel {
 
 ExchangeRequest ChipAccess::Frame(std::uint8_t command, int address) const {
     ExchangeRequest request;
-    request.frame = {Communication::SyncByte, command, static_cast<std::uint8_t>(address),
+    request.frame = {BoardCommand::SyncByte, command, static_cast<std::uint8_t>(address),
                      static_cast<std::uint8_t>(m_lastWritten), 0x00};
     // While "Scan" is off the register block is left alone: reads of it are not sent. Writes are,
     // and so are reads of RAM, flash and the ROM ID.
-    request.transmit = m_scan.ScanChecked() || command == Communication::CommandWrite ||
+    request.transmit = m_scan.ScanChecked() || command == BoardCommand::Write ||
                        address < ChipAddress::RegisterFirst || address > ChipAddress::RegisterLast;
     return request;
 }
 
 QCoro::Task<ExchangeResult> ChipAccess::ReadByte(int address) {
-    ExchangeRequest request = Frame(Communication::CommandRead, address);
+    ExchangeRequest request = Frame(BoardCommand::Read, address);
     request.forgetEarlierReply = true;
     ExchangeResult result = co_await m_engine.Exchange(request);
     if (result.code == ResultCode::InSync && !result.value)
@@ -26,13 +26,13 @@ QCoro::Task<ExchangeResult> ChipAccess::ReadByte(int address) {
 
 QCoro::Task<ExchangeResult> ChipAccess::WriteByte(int address, int value) {
     m_lastWritten = value;
-    ExchangeResult result = co_await m_engine.Exchange(Frame(Communication::CommandWrite, address));
+    ExchangeResult result = co_await m_engine.Exchange(Frame(BoardCommand::Write, address));
     co_return result;
 }
 
 QCoro::Task<ExchangeResult> ChipAccess::SendCommandR() {
     m_lastWritten = 0;
-    ExchangeResult result = co_await m_engine.Exchange(Frame(Communication::CommandR, 0));
+    ExchangeResult result = co_await m_engine.Exchange(Frame(BoardCommand::R, 0));
     co_return result;
 }
 

@@ -31,15 +31,15 @@ void Communication::SendFrame(std::int16_t FrameLength, std::int16_t ReplyLength
     if (replies.Exists() && replies.UpperBound() >= 1)
         replies.SetElement(1, 0);
 
-    frame[0] = SyncByte;
+    frame[0] = BoardCommand::SyncByte;
     if (frame.size() > 1)
         frame[1] = CommandByte;
 
     // While "Scan" is off the register block is left alone: reads of it are not sent. Writes are,
     // and so are reads of RAM, flash and the ROM ID.
     const int address = FrameParams[1];
-    if (!m_scan.ScanChecked() && CommandByte != CommandWrite && address >= ChipAddress::RegisterFirst &&
-        address <= ChipAddress::RegisterLast)
+    if (!m_scan.ScanChecked() && CommandByte != BoardCommand::Write &&
+        address >= ChipAddress::RegisterFirst && address <= ChipAddress::RegisterLast)
         return;
 
     for (std::size_t k = 2; k < frame.size() && k <= 6; ++k)
@@ -57,9 +57,7 @@ void Communication::SendFrame(std::int16_t FrameLength, std::int16_t ReplyLength
 
 std::int16_t Communication::Exchange() {
     const bool chipAtWork =
-        CommandByte == CommandWrite && FrameParams[1] == ChipAddress::Control &&
-        (FrameParams[2] == ControlCommand::ProgramByte || FrameParams[2] == ControlCommand::RamToFlashPage0 ||
-         FrameParams[2] == ControlCommand::FlashPage0ToRam);
+        CommandByte == BoardCommand::Write && StartsChipWork(FrameParams[1], FrameParams[2]);
     const std::uint64_t fillsBeforeFrame = m_comm.ReplyBytes.Fills();
     if (m_values.FastLink) {
         // The exchange ends on the first complete reply, so bytes still waiting from an earlier
@@ -76,7 +74,7 @@ std::int16_t Communication::Exchange() {
     const ReplyList& replies = m_comm.ReplyBytes;
     if (!replies.Exists() || replies.Empty())
         return ResultCode::NoReply;
-    return replies.Element(1) != SyncByte ? ResultCode::SyncLost : ResultCode::InSync;
+    return replies.Element(1) != BoardCommand::SyncByte ? ResultCode::SyncLost : ResultCode::InSync;
 }
 
 void Communication::AwaitReply(bool chipAtWork, std::uint64_t fillsBeforeFrame) {
@@ -99,7 +97,7 @@ void Communication::AwaitReply(bool chipAtWork, std::uint64_t fillsBeforeFrame) 
 
 std::int16_t Communication::ReadByte(int address, int& value) {
     m_comm.ReplyBytes.Clear();
-    CommandByte = CommandRead;
+    CommandByte = BoardCommand::Read;
     FrameParams[1] = address;
     const std::int16_t result = Exchange();
     if (result != ResultCode::InSync)
@@ -114,14 +112,14 @@ std::int16_t Communication::ReadByte(int address, int& value) {
 }
 
 std::int16_t Communication::WriteByte(int address, int value) {
-    CommandByte = CommandWrite;
+    CommandByte = BoardCommand::Write;
     FrameParams[1] = address;
     FrameParams[2] = value;
     return Exchange();
 }
 
 std::int16_t Communication::SendCommandR() {
-    CommandByte = CommandR;
+    CommandByte = BoardCommand::R;
     FrameParams[1] = 0;
     FrameParams[2] = 0;
     return Exchange();

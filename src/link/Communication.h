@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/ChipMap.h"
 #include "link/FrmComm.h"
 #include "link/PollingControl.h"
 #include "link/ProgramValues.h"
@@ -19,29 +20,6 @@ constexpr std::int16_t SyncLost = 1; // a reply came but its first byte is not t
 constexpr std::int16_t NoReply = 98; // nothing came within the reply wait
 } // namespace ResultCode
 
-// Chip address map.
-namespace ChipAddress {
-constexpr int RamFirst = 0x00;
-constexpr int FlashPage1 = 0x20;
-constexpr int FlashPage2 = 0x40;
-constexpr int RegisterFirst = 0x60;
-constexpr int RegisterLast = 0x77;
-constexpr int Control = 0x62;
-constexpr int FlashData = 0x6F;
-constexpr int FlashAddress = 0x70;
-constexpr int RomIdFirst = 0x78;
-constexpr int RomIdLast = 0x7F;
-constexpr int GainTrim = 0x79;
-} // namespace ChipAddress
-
-// Values written to the control register that start work inside the chip which takes time of its
-// own: programming one flash byte and the two copies between flash page 0 and RAM.
-namespace ControlCommand {
-constexpr int ProgramByte = 0x0F;
-constexpr int RamToFlashPage0 = 0x45; // taken only right after the page-0 open command (0x40)
-constexpr int FlashPage0ToRam = 0x48;
-} // namespace ControlCommand
-
 // Two upper-case hex digits of a byte ("0A", "FF").
 std::string HexByte(int value);
 
@@ -50,13 +28,9 @@ std::string HexByte(int value);
 // link ends once the whole reply is in.
 class Communication {
 public:
-    static constexpr std::uint8_t SyncByte = 0xAA;
-    static constexpr std::uint8_t CommandRead = 0x50;  // 'P'
-    static constexpr std::uint8_t CommandWrite = 0x51; // 'Q'
-    static constexpr std::uint8_t CommandR = 0x52;     // 'R'
-    static constexpr int ReplySize = 5;                // bytes in one reply of the board
-    static constexpr int ValueByte = 4;                // the reply byte that carries a byte read
-    static constexpr int RomIdAttempts = 3;            // reads of the ROM ID before it counts as unread
+    static constexpr int ReplySize = 5;     // bytes in one reply of the board
+    static constexpr int ValueByte = 4;     // the reply byte that carries a byte read
+    static constexpr int RomIdAttempts = 3; // reads of the ROM ID before it counts as unread
 
     Communication(FrmComm& comm, Runtime& runtime, ProgramValues& values, const ScanState& scan);
 

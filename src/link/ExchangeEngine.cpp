@@ -69,10 +69,7 @@ ExchangeEngine::~ExchangeEngine() {
 }
 
 bool ExchangeEngine::SetsChipToWork(const std::array<std::uint8_t, 5>& frame) {
-    const int value = frame[3];
-    return frame[1] == Communication::CommandWrite && frame[2] == ChipAddress::Control &&
-           (value == ControlCommand::ProgramByte || value == ControlCommand::RamToFlashPage0 ||
-            value == ControlCommand::FlashPage0ToRam);
+    return frame[1] == BoardCommand::Write && StartsChipWork(frame[2], frame[3]);
 }
 
 QCoro::Task<ExchangeResult> ExchangeEngine::Exchange(ExchangeRequest request) {
@@ -210,7 +207,7 @@ void ExchangeEngine::Judge(ExchangeResult& result) const {
         result.code = ResultCode::NoReply;
         return;
     }
-    result.code = m_replies.Element(1) != Communication::SyncByte ? ResultCode::SyncLost : ResultCode::InSync;
+    result.code = m_replies.Element(1) != BoardCommand::SyncByte ? ResultCode::SyncLost : ResultCode::InSync;
     // Only one whole reply carries a value, in its fourth byte. A shorter list holds none; a longer
     // one means other bytes ran into the reply, and its fourth byte may belong to them.
     if (result.code == ResultCode::InSync && m_replies.UpperBound() >= Communication::ValueByte &&

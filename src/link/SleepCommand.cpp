@@ -6,15 +6,13 @@
 namespace quorvel {
 
 namespace {
-constexpr int SleepArm = 0x00;
-constexpr int SleepCommand = 0xF6;
 constexpr float SleepArmSeconds = 0.5f;
 } // namespace
 
 void SendSleepCommand(Communication& link, Runtime& runtime) {
-    link.WriteByte(ChipAddress::Control, SleepArm);
+    link.WriteByte(ChipAddress::Control, ControlCommand::SleepArm);
     Delay(runtime, SleepArmSeconds);
-    link.WriteByte(ChipAddress::Control, SleepCommand);
+    link.WriteByte(ChipAddress::Control, ControlCommand::SleepNow);
 }
 
 } // namespace quorvel

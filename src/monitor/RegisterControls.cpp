@@ -1,5 +1,6 @@
 #include "monitor/RegisterControls.h"
 
+#include "link/ChipMap.h"
 #include "monitor/RegisterGrid.h"
 #include "monitor/RegisterTable.h"
 #include "monitor/SimpleWidgets.h"
@@ -18,8 +19,6 @@ namespace quorvel {
 namespace {
 
 constexpr int WriteOneByte = 1;
-constexpr int ClrAddress = 0x63;
-constexpr int ModeWoeAddress = 0x64;
 constexpr int BitBoxHeightTwips = 285;
 constexpr int ToggleHeightTwips = 255;
 constexpr int ToggleWidthTwips = 570;
@@ -300,7 +299,7 @@ void RegisterControls::OnWoeClick(int listIndex) {
     if (listIndex < 0 || listIndex >= static_cast<int>(WoeEntries.size()))
         return;
     const int modeWoe = m_data.state.ModeWoe;
-    Queue(ModeWoeAddress, (modeWoe & 0xF1) | (2 * (7 - listIndex)), WriteRowFor(ModeWoeRow));
+    Queue(ChipAddress::ModeWoe, (modeWoe & 0xF1) | (2 * (7 - listIndex)), WriteRowFor(ModeWoeRow));
 }
 
 void RegisterControls::OnGpienClick(bool checked) {
@@ -308,9 +307,9 @@ void RegisterControls::OnGpienClick(bool checked) {
     const int modeWoe = m_data.state.ModeWoe;
     if (!m_data.UpdatingControls) {
         if (checked && !(modeWoe & ModeWoeBit::Gpien))
-            Queue(ModeWoeAddress, modeWoe | ModeWoeBit::Gpien, WriteRowFor(ModeWoeRow));
+            Queue(ChipAddress::ModeWoe, modeWoe | ModeWoeBit::Gpien, WriteRowFor(ModeWoeRow));
         else if (!checked && (modeWoe & ModeWoeBit::Gpien))
-            Queue(ModeWoeAddress, modeWoe - ModeWoeBit::Gpien, WriteRowFor(ModeWoeRow));
+            Queue(ChipAddress::ModeWoe, modeWoe - ModeWoeBit::Gpien, WriteRowFor(ModeWoeRow));
     }
     if (m_lblStat)
         m_lblStat->setVisible(!checked);
@@ -322,9 +321,9 @@ void RegisterControls::OnStatClick(bool checked) {
         return;
     const int modeWoe = m_data.state.ModeWoe;
     if (checked && !(modeWoe & ModeWoeBit::Stat))
-        Queue(ModeWoeAddress, modeWoe | ModeWoeBit::Stat, WriteRowFor(ModeWoeRow));
+        Queue(ChipAddress::ModeWoe, modeWoe | ModeWoeBit::Stat, WriteRowFor(ModeWoeRow));
     else if (!checked && (modeWoe & ModeWoeBit::Stat))
-        Queue(ModeWoeAddress, modeWoe - ModeWoeBit::Stat, WriteRowFor(ModeWoeRow));
+        Queue(ChipAddress::ModeWoe, modeWoe - ModeWoeBit::Stat, WriteRowFor(ModeWoeRow));
 }
 
 void RegisterControls::OnClrClick(int index) {
@@ -332,12 +331,12 @@ void RegisterControls::OnClrClick(int index) {
         return;
     cmdClr[static_cast<std::size_t>(index)]->setEnabled(false);
     // The next row read is the counter's low-byte row, the first of its pair.
-    Queue(ClrAddress, m_data.state.ClrReg | (1 << index), WriteRowFor(CounterRow(index) + 1));
+    Queue(ChipAddress::Clr, m_data.state.ClrReg | (1 << index), WriteRowFor(CounterRow(index) + 1));
 }
 
 void RegisterControls::OnClrAllClick() {
     cmdClrAll->setEnabled(false);
-    Queue(ClrAddress, (m_data.state.ClrReg & 0xE0) | 0x1F, WriteRowFor(ClrRow));
+    Queue(ChipAddress::Clr, (m_data.state.ClrReg & 0xE0) | 0x1F, WriteRowFor(ClrRow));
 }
 
 } // namespace quorvel

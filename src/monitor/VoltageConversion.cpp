@@ -61,7 +61,8 @@ std::int16_t ReadVoltage(Communication& link, float& rawVoltage, std::int16_t& o
     int bath = 0;
     int batl = 0;
     int trim = 0;
-    const std::int16_t results[] = {link.ReadByte(0x72, bath), link.ReadByte(0x71, batl),
+    const std::int16_t results[] = {link.ReadByte(ChipAddress::BatteryHigh, bath),
+                                    link.ReadByte(ChipAddress::BatteryLow, batl),
                                     link.ReadByte(ChipAddress::GainTrim, trim)};
     std::int16_t result = ResultCode::InSync;
     for (const std::int16_t code : results)

@@ -104,7 +104,7 @@ protected:
     std::vector<int> ReadAddresses(std::size_t from = 0) const {
         std::vector<int> addresses;
         for (const Sent& sent : SentFrames(from))
-            if (sent.command == Communication::CommandRead)
+            if (sent.command == BoardCommand::Read)
                 addresses.push_back(sent.address);
         return addresses;
     }
