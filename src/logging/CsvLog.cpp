@@ -64,7 +64,7 @@ const std::array<CsvReading, 9>& CsvReadings() {
         {"", nullptr, [](const Inputs& in) { return Decimal(in.state.ClrReg); }},
         // The raw temperature is the register's count, four per kelvin.
         {"degC", [](const Inputs& in) { return SingleText(KelvinToCelsius(in.state.TemperatureK)); },
-         [](const Inputs& in) { return Decimal(std::lround(in.state.TemperatureK * 4.0)); }},
+         [](const Inputs& in) { return Decimal(TemperatureKelvinToCount(in.state.TemperatureK)); }},
         // The raw voltage is the data log's hex text of BATH and BATL.
         {"mV", [](const Inputs& in) { return SingleText(in.sample.correctedVoltage); },
          [](const Inputs& in) { return in.state.BatRegsText; }},

@@ -1,6 +1,7 @@
 #include "monitor/GaugeMeters.h"
 
 #include "monitor/NumberFormat.h"
+#include "monitor/ReadingUnits.h"
 
 namespace quorvel {
 
@@ -13,12 +14,10 @@ MeterReadout GaugeMeters::UpdateMeters(const MeterInputs& in, bool bIsCharging) 
     MeterReadout out;
     ++m_sampleIndex;
 
-    float remaining = in.CcrMah - in.DcrMah;
-    if (remaining < 0)
-        remaining = 0;
+    const float remaining = RemainingMilliampHours(in.CcrMah, in.DcrMah);
     out.remainingCapacity = FormatNumber(remaining, "##00.0") + " mAh";
 
-    const float rsoc = static_cast<float>(static_cast<double>(remaining) / in.DesignCapacity * 100.0);
+    const float rsoc = RsocPercent(remaining, in.DesignCapacity);
     out.rsoc = FormatNumber(rsoc, "##00.00") + "     %";
     out.rsocPercent = rsoc;
 
@@ -33,8 +32,7 @@ MeterReadout GaugeMeters::UpdateMeters(const MeterInputs& in, bool bIsCharging) 
         const float elapsedHours = in.CtcHours - in.CtcHoursPrev;
         // A current needs time to have passed on the charge timer; otherwise nothing changes.
         if (elapsedHours > 0) {
-            m_chargeCurrent = static_cast<float>(
-                (static_cast<double>(in.CcrMah) - static_cast<double>(in.CcrMahPrev)) / elapsedHours);
+            m_chargeCurrent = CurrentMilliamps(in.CcrMah, in.CcrMahPrev, elapsedHours);
             out.current = FormatNumber(m_chargeCurrent, "##0000") + ChargeUnit;
             out.currentMilliamps = m_chargeCurrent;
             m_currentSamples[slot] = m_chargeCurrent;
@@ -43,8 +41,7 @@ MeterReadout GaugeMeters::UpdateMeters(const MeterInputs& in, bool bIsCharging) 
     } else {
         const float elapsedHours = in.DtcHours - in.DtcHoursPrev;
         if (elapsedHours > 0) {
-            m_dischargeCurrent = static_cast<float>(
-                (static_cast<double>(in.DcrMah) - static_cast<double>(in.DcrMahPrev)) / elapsedHours);
+            m_dischargeCurrent = CurrentMilliamps(in.DcrMah, in.DcrMahPrev, elapsedHours);
             // The ring keeps magnitudes; a discharge is shown negative.
             out.current = FormatNumber(-m_dischargeCurrent, "##0000") + DischargeUnit;
             out.currentMilliamps = -m_dischargeCurrent;

@@ -3,6 +3,7 @@
 #include "link/Communication.h"
 #include "link/ProgramValues.h"
 #include "monitor/NumberFormat.h"
+#include "monitor/RegisterReadings.h"
 #include "monitor/RegisterTable.h"
 #include "platform/Runtime.h"
 
@@ -89,40 +90,11 @@ void PollingCycle::NoteSilence() {
         m_services.silenceChanged(m_silent);
 }
 
-void PollingCycle::ReportFailedRead(int address) {
+void PollingCycle::ReportFailedRead(const RegisterRow& reg) {
     // Only the readings that rest on the failed register lose their value; a link that is down
     // fails every read in turn, and so leaves a gap in every reading within one cycle.
-    // The register pairs by their low and high addresses.
-    switch (address) {
-    case 0x60: // TEMPL, TEMPH
-    case 0x61:
-        Missed(UnitReading::TemperatureCelsius);
-        break;
-    case 0x65: // CTC, DTC: the current is worked out over their change
-    case 0x66:
-    case 0x67:
-    case 0x68:
-        Missed(UnitReading::CurrentMilliamps);
-        break;
-    case 0x6B: // CCR
-    case 0x6C:
-        Missed(UnitReading::ChargeMilliampHours);
-        Missed(UnitReading::CurrentMilliamps);
-        Missed(UnitReading::RsocPercent);
-        break;
-    case 0x6D: // DCR
-    case 0x6E:
-        Missed(UnitReading::DischargeMilliampHours);
-        Missed(UnitReading::CurrentMilliamps);
-        Missed(UnitReading::RsocPercent);
-        break;
-    case 0x71: // BATL, BATH
-    case 0x72:
-        Missed(UnitReading::BatteryMillivolts);
-        break;
-    default:
-        break;
-    }
+    for (UnitReading reading : ReadingsOf(reg).Units())
+        Missed(reading);
 }
 
 void PollingCycle::ReportRow(const RegisterRow& reg, const PollingSequence::RowUpdate& update) {
@@ -172,7 +144,7 @@ void PollingCycle::ReadVoltageStep() {
         m_view.ShowVoltages(reading);
         Taken(UnitReading::BatteryMillivolts, reading.correctedVoltage);
     } else {
-        ReportFailedRead(RegisterAt(BathRow).address);
+        ReportFailedRead(RegisterAt(BathRow));
         // The voltages keep their last reading; the status bar says why they did not change.
         if (const std::optional<std::string> text = ResultStatusText(result))
             Status(*text);
@@ -204,7 +176,7 @@ void PollingCycle::ShowResult(const RegisterRow& reg, int value, std::int16_t re
         Status(*text);
     m_view.SetRowCurrent(row, result == ResultCode::InSync);
     if (result != ResultCode::InSync)
-        ReportFailedRead(reg.address);
+        ReportFailedRead(reg);
     if (result == ResultCode::NoReply) {
         for (int col : {GridCol::Binary, GridCol::Hex, GridCol::Dec, GridCol::TotalDec})
             m_view.SetCellText(row, col, " ");

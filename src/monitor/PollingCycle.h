@@ -75,8 +75,8 @@ private:
     void Yield();
     void Taken(UnitReading reading, double value);
     void Missed(UnitReading reading);
-    // The readings a failed read of `address` leaves without a value.
-    void ReportFailedRead(int address);
+    // The readings a failed read of `reg` leaves without a value.
+    void ReportFailedRead(const RegisterRow& reg);
     // The readings a good row gave: the temperature, the charge and discharge counters.
     void ReportRow(const RegisterRow& reg, const PollingSequence::RowUpdate& update);
 

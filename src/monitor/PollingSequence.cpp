@@ -4,40 +4,13 @@
 #include "link/ProgramValues.h"
 #include "monitor/NumberFormat.h"
 #include "monitor/ReadingUnits.h"
+#include "monitor/RegisterReadings.h"
 
 namespace quorvel {
 
 namespace {
 
 constexpr int WriteOneByte = 1;
-
-// The data log's reading a row's register feeds; a pair's is named on its high-byte row.
-std::optional<Reading> ReadingFedBy(const RegisterRow& reg) {
-    const RowProcessing processing =
-        reg.read == RowRead::WordLow ? RegisterAt(reg.row - 1).processing : reg.processing;
-    switch (processing) {
-    case RowProcessing::TemperatureLow:
-    case RowProcessing::Temperature:
-        return Reading::Temperature;
-    case RowProcessing::ModeWoe:
-        return Reading::ModeWoe;
-    case RowProcessing::Clr:
-        return Reading::Clr;
-    case RowProcessing::Ctc:
-        return Reading::Ctc;
-    case RowProcessing::Dtc:
-        return Reading::Dtc;
-    case RowProcessing::Scr:
-        return Reading::Scr;
-    case RowProcessing::Ccr:
-        return Reading::Ccr;
-    case RowProcessing::Dcr:
-        return Reading::Dcr;
-    default:
-        // BATH and BATL on the grid: the data log's voltage comes from the voltage step alone.
-        return std::nullopt;
-    }
-}
 
 } // namespace
 
@@ -60,7 +33,7 @@ void PollingSequence::NoteResult(const RegisterRow& reg, std::int16_t result) {
     m_lastReadAnswered = result == ResultCode::InSync;
     m_unansweredSteps = m_lastReadAnswered ? 0 : m_unansweredSteps + 1;
     if (!m_lastReadAnswered)
-        if (const std::optional<Reading> reading = ReadingFedBy(reg))
+        if (const std::optional<Reading> reading = ReadingsOf(reg).logged)
             m_data.state.Failed(*reading);
 }
 

@@ -3,6 +3,7 @@
 #include "logging/CsvLog.h"
 #include "logging/LogFormat.h"
 #include "monitor/ReadingUnits.h"
+#include "monitor/RegisterReadings.h"
 #include "monitor/VoltageConversion.h"
 
 #include <QStringList>
@@ -95,28 +96,27 @@ void AddCounterSamples(const std::vector<CounterSample>& samples, float designCa
         add(UnitReading::DischargeMilliampHours, sample.dischargeMilliampHours);
         if (sample.chargeMilliampHours && sample.dischargeMilliampHours) {
             const float remaining =
-                std::max(*sample.chargeMilliampHours - *sample.dischargeMilliampHours, 0.0f);
-            store.Append(UnitReading::RsocPercent, sample.msecs,
-                         static_cast<float>(static_cast<double>(remaining) / designCapacity * 100.0));
+                RemainingMilliampHours(*sample.chargeMilliampHours, *sample.dischargeMilliampHours);
+            store.Append(UnitReading::RsocPercent, sample.msecs, RsocPercent(remaining, designCapacity));
         }
         if (previous) {
             // A counter that went down was cleared: no current can be told from it.
             auto current = [](const std::optional<float>& charge, const std::optional<float>& chargeBefore,
                               const std::optional<float>& hours,
-                              const std::optional<float>& hoursBefore) -> std::optional<double> {
+                              const std::optional<float>& hoursBefore) -> std::optional<float> {
                 if (!charge || !chargeBefore || !hours || !hoursBefore || *hours <= *hoursBefore ||
                     *charge < *chargeBefore)
                     return std::nullopt;
-                return (static_cast<double>(*charge) - *chargeBefore) /
-                       (static_cast<double>(*hours) - *hoursBefore);
+                return CurrentMilliamps(*charge, *chargeBefore,
+                                        static_cast<double>(*hours) - static_cast<double>(*hoursBefore));
             };
             if (const auto charging = current(sample.chargeMilliampHours, previous->chargeMilliampHours,
                                               sample.chargeHours, previous->chargeHours))
-                store.Append(UnitReading::CurrentMilliamps, sample.msecs, static_cast<float>(*charging));
+                store.Append(UnitReading::CurrentMilliamps, sample.msecs, *charging);
             else if (const auto discharging =
                          current(sample.dischargeMilliampHours, previous->dischargeMilliampHours,
                                  sample.dischargeHours, previous->dischargeHours))
-                store.Append(UnitReading::CurrentMilliamps, sample.msecs, static_cast<float>(-*discharging));
+                store.Append(UnitReading::CurrentMilliamps, sample.msecs, -*discharging);
         }
         previous = &sample;
     }
@@ -154,44 +154,41 @@ Result ParseDataLog(const std::string& bytes, const TrendFileSettings& settings,
         std::map<QString, QString> values;
         for (qsizetype n = 0; n < names.size(); ++n)
             values[names[n]] = fields[n + 3].trimmed();
-        auto counts = [&](const char* name) -> std::optional<std::int32_t> {
-            const auto it = values.find(QString::fromLatin1(name));
+        auto field = [&](Reading reading) {
+            const std::string_view name = LogNameOf(reading);
+            return values.find(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        };
+        auto counts = [&](Reading reading) -> std::optional<std::int32_t> {
+            const auto it = field(reading);
             if (it == values.end())
                 return std::nullopt;
             const int value = it->second.toInt(&ok);
             return ok ? std::optional<std::int32_t>(value) : std::nullopt;
         };
-        if (const auto dcr = counts("DCR"))
+        if (const auto dcr = counts(Reading::Dcr))
             sample.dischargeMilliampHours = CountsToMilliampHours(*dcr, settings.senseResistor);
-        if (const auto ccr = counts("CCR"))
+        if (const auto ccr = counts(Reading::Ccr))
             sample.chargeMilliampHours = CountsToMilliampHours(*ccr, settings.senseResistor);
-        if (const auto dtc = counts("DTC"))
+        if (const auto dtc = counts(Reading::Dtc))
             sample.dischargeHours = CountsToHours(*dtc);
-        if (const auto ctc = counts("CTC"))
+        if (const auto ctc = counts(Reading::Ctc))
             sample.chargeHours = CountsToHours(*ctc);
-        if (const auto temp = values.find(QStringLiteral("TEMP")); temp != values.end()) {
+        if (const auto temp = field(Reading::Temperature); temp != values.end()) {
             QString kelvin = temp->second;
             kelvin.replace(decimalPoint, QStringLiteral("."));
             if (const std::optional<float> k = Number(kelvin))
                 sample.temperatureCelsius = KelvinToCelsius(*k);
         }
-        if (const auto bat = values.find(QStringLiteral("BAT")); bat != values.end())
+        if (const auto bat = field(Reading::Bat); bat != values.end())
             sample.batteryMillivolts = VoltageFromRegisterText(bat->second);
-        // The readings each blank field leaves without a value, as a failed read of it would.
-        static const std::array<std::pair<const char*, std::vector<UnitReading>>, 6> BlankMeans{{
-            {"BAT", {UnitReading::BatteryMillivolts}},
-            {"TEMP", {UnitReading::TemperatureCelsius}},
-            {"CCR",
-             {UnitReading::ChargeMilliampHours, UnitReading::CurrentMilliamps, UnitReading::RsocPercent}},
-            {"DCR",
-             {UnitReading::DischargeMilliampHours, UnitReading::CurrentMilliamps, UnitReading::RsocPercent}},
-            {"CTC", {UnitReading::CurrentMilliamps}},
-            {"DTC", {UnitReading::CurrentMilliamps}},
-        }};
-        for (const auto& [name, readings] : BlankMeans) {
-            if (const auto it = values.find(QString::fromLatin1(name));
-                it != values.end() && it->second.isEmpty())
+        // The readings each blank field leaves without a value, as a failed read of its register would.
+        for (const auto& [name, value] : values) {
+            if (!value.isEmpty())
+                continue;
+            if (const RegisterRow* reg = RowLoggedAs(name.toStdString())) {
+                const std::span<const UnitReading> readings = ReadingsOf(*reg).Units();
                 sample.missed.insert(sample.missed.end(), readings.begin(), readings.end());
+            }
         }
         samples.push_back(sample);
     }
