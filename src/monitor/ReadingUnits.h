@@ -32,8 +32,9 @@ long TemperatureKelvinToCount(float kelvin);
 float RemainingMilliampHours(float chargeMah, float dischargeMah);
 // The remaining charge as a percentage of the design capacity (RSOC).
 float RsocPercent(float remainingMah, float designCapacityMah);
-// The current in mA from a charge counter's change over the hours its timer counted meanwhile;
-// the magnitude, whichever way the charge went.
+// The current in mA from a charge counter's change over the hours its timer counted meanwhile.
+// The counters only count up, so this is the current's size either way; a discharge gets its minus
+// sign from the caller.
 float CurrentMilliamps(float mah, float mahBefore, double hoursElapsed);
 
 } // namespace quorvel

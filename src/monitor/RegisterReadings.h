@@ -73,8 +73,10 @@ constexpr const RegisterReadings& ReadingsOf(const RegisterRow& reg) {
 
 // The register row the data log names `logName` (nullptr for a name it does not use).
 constexpr const RegisterRow* RowLoggedAs(std::string_view logName) {
+    if (logName.empty())
+        return nullptr;
     for (const RegisterRow& reg : RegisterTable)
-        if (!logName.empty() && reg.logName == logName)
+        if (reg.logName == logName)
             return &reg;
     return nullptr;
 }
