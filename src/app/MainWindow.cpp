@@ -27,10 +27,13 @@
 #include <QDateTime>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -129,6 +132,11 @@ void Form2::CreateControls() {
     m_tabs->MarkSelected(PageRegisters);
     m_tabs->SetOnClick([this](int index) { TxtPageClick(index); });
     m_tabs->SetOnMouseMove([this](int index) { TxtPageMouseMove(index); });
+    m_tabs->SetOnKeyChoice([this](int index) {
+        TxtPageClick(index);
+        m_tabs->Tab(index)->setFocus(); // the keyboard goes on from where it chose
+    });
+    CreatePageShortcuts();
 
     m_picRegisters = CreatePagePanel(m_surface, "picRegisters");
     m_picRam = CreatePagePanel(m_surface, "picRam");
@@ -333,7 +341,26 @@ void Form2::Load() {
     m_linkStatus->Start();
 }
 
+void Form2::CreatePageShortcuts() {
+    const std::array<int, 4>& order = PageTabs::ShownInOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        auto* shortcut = new QShortcut(
+            QKeySequence(QKeyCombination(Qt::ControlModifier, static_cast<Qt::Key>(Qt::Key_1 + i))), this);
+        connect(shortcut, &QShortcut::activated, this, [this, page = order[i]] { TxtPageClick(page); });
+    }
+    for (const auto& [key, step] : {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, -1}}) {
+        auto* shortcut = new QShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, key)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, delta = step] {
+            const std::array<int, 4>& pages = PageTabs::ShownInOrder();
+            const auto at = std::find(pages.begin(), pages.end(), m_currentPage) - pages.begin();
+            const auto count = static_cast<std::ptrdiff_t>(pages.size());
+            TxtPageClick(pages[static_cast<std::size_t>((at + delta + count) % count)]);
+        });
+    }
+}
+
 void Form2::TxtPageClick(int index) {
+    m_currentPage = index;
     m_tabs->MarkSelected(index);
     struct PageState {
         int index;
