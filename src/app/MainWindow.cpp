@@ -16,6 +16,7 @@
 #include "images/ImageFileCommands.h"
 #include "link/LinkWatch.h"
 #include "logging/DataLog.h"
+#include "logging/FrmLogOptions.h"
 #include "monitor/RegisterMonitor.h"
 #include "trends/TrendFileCommand.h"
 #include "trends/TrendRecorder.h"
@@ -428,7 +429,8 @@ void Form2::MnuHelpAboutClick() {
 
 void Form2::MnuLogOptionsClick() {
     m_chipOwner.RestartPollingIfScanning();
-    ShowLogOptions(m_values, this, [this](const Result& result) { SettingsWritten(result); });
+    if (const auto choice = ShowLogOptions(m_values, this))
+        SettingsWritten(SettingsStore(m_values).SaveLogOptions(*choice));
 }
 
 void Form2::SettingsWritten(const Result& result) {
@@ -452,7 +454,7 @@ void Form2::MnuOptionsFastLinkClick(bool checked) {
     m_chipOwner.RestartPollingIfScanning();
     // Taken from the next exchange on; one already waiting ends the way it started. A file that
     // cannot be written only costs the choice at the next start, and the user hears of it.
-    SettingsWritten(SaveFastLink(m_values, checked));
+    SettingsWritten(SettingsStore(m_values).SaveFastLink(checked));
     m_status->ShowFastLink(checked);
 }
 
