@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editors/EditorServices.h"
 #include "editors/FlashEditor.h"
 #include "editors/MemoryImage.h"
 #include "editors/RamEditor.h"
