@@ -16,6 +16,7 @@
 #include "images/ImageFileCommands.h"
 #include "link/LinkWatch.h"
 #include "logging/DataLog.h"
+#include "logging/FrmLogOptions.h"
 #include "monitor/RegisterMonitor.h"
 #include "trends/TrendFileCommand.h"
 #include "trends/TrendRecorder.h"
@@ -27,10 +28,13 @@
 #include <QDateTime>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -129,6 +133,11 @@ void Form2::CreateControls() {
     m_tabs->MarkSelected(PageRegisters);
     m_tabs->SetOnClick([this](int index) { TxtPageClick(index); });
     m_tabs->SetOnMouseMove([this](int index) { TxtPageMouseMove(index); });
+    m_tabs->SetOnKeyChoice([this](int index) {
+        TxtPageClick(index);
+        m_tabs->Tab(index)->setFocus(); // the keyboard goes on from where it chose
+    });
+    CreatePageShortcuts();
 
     m_picRegisters = CreatePagePanel(m_surface, "picRegisters");
     m_picRam = CreatePagePanel(m_surface, "picRam");
@@ -333,7 +342,26 @@ void Form2::Load() {
     m_linkStatus->Start();
 }
 
+void Form2::CreatePageShortcuts() {
+    const std::array<int, 4>& order = PageTabs::ShownInOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        auto* shortcut = new QShortcut(
+            QKeySequence(QKeyCombination(Qt::ControlModifier, static_cast<Qt::Key>(Qt::Key_1 + i))), this);
+        connect(shortcut, &QShortcut::activated, this, [this, page = order[i]] { TxtPageClick(page); });
+    }
+    for (const auto& [key, step] : {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, -1}}) {
+        auto* shortcut = new QShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, key)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, delta = step] {
+            const std::array<int, 4>& pages = PageTabs::ShownInOrder();
+            const auto at = std::find(pages.begin(), pages.end(), m_currentPage) - pages.begin();
+            const auto count = static_cast<std::ptrdiff_t>(pages.size());
+            TxtPageClick(pages[static_cast<std::size_t>((at + delta + count) % count)]);
+        });
+    }
+}
+
 void Form2::TxtPageClick(int index) {
+    m_currentPage = index;
     m_tabs->MarkSelected(index);
     struct PageState {
         int index;
@@ -401,7 +429,8 @@ void Form2::MnuHelpAboutClick() {
 
 void Form2::MnuLogOptionsClick() {
     m_chipOwner.RestartPollingIfScanning();
-    ShowLogOptions(m_values, this, [this](const Result& result) { SettingsWritten(result); });
+    if (const auto choice = ShowLogOptions(m_values, this))
+        SettingsWritten(SettingsStore(m_values).SaveLogOptions(*choice));
 }
 
 void Form2::SettingsWritten(const Result& result) {
@@ -425,7 +454,7 @@ void Form2::MnuOptionsFastLinkClick(bool checked) {
     m_chipOwner.RestartPollingIfScanning();
     // Taken from the next exchange on; one already waiting ends the way it started. A file that
     // cannot be written only costs the choice at the next start, and the user hears of it.
-    SettingsWritten(SaveFastLink(m_values, checked));
+    SettingsWritten(SettingsStore(m_values).SaveFastLink(checked));
     m_status->ShowFastLink(checked);
 }
 

@@ -84,6 +84,8 @@ private:
     };
 
     void CreateControls();
+    // Ctrl+1 ... Ctrl+4 choose a page, Ctrl+PgUp and Ctrl+PgDn the one above or below.
+    void CreatePageShortcuts();
     void ComposePages();
     void ConnectMenus();
     void KeepFixedSize();
@@ -114,6 +116,7 @@ private:
     MainMenus m_menus;
     PageTabs* m_tabs = nullptr;
     QPushButton* m_cmdFocus = nullptr;
+    int m_currentPage = 0; // the page tab last chosen
     QWidget* m_picRegisters = nullptr;
     QWidget* m_picRam = nullptr;
     QWidget* m_picFlash = nullptr;

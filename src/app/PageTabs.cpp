@@ -2,6 +2,7 @@
 
 #include "platform/Fonts.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,16 +15,18 @@ struct TabDesign {
     const char* caption;
     int textTopTwips;
     bool shown;
+    const char* toolTip;
 };
 
 constexpr std::array<TabDesign, PageTabs::AllTabs> Tabs{{
-    {"Registers", 2700, true},
-    {"Ram", 3540, true},
-    {"Flash", 4380, true},
-    {"Cell Params", 5220, false},
-    {"System", 6060, false},
-    {"Trends", 5220, true},
+    {"Registers", 2700, true, "The register page (Ctrl+1)"},
+    {"Ram", 3540, true, "The RAM page (Ctrl+2)"},
+    {"Flash", 4380, true, "The flash page (Ctrl+3)"},
+    {"Cell Params", 5220, false, ""},
+    {"System", 6060, false, ""},
+    {"Trends", 5220, true, "The Trends page (Ctrl+4)"},
 }};
+constexpr const char* ToolTipTail = "\nCtrl+PgUp, Ctrl+PgDn: the page above or below";
 
 constexpr int TextLeftTwips = 240;
 constexpr int TextWidthTwips = 1215;
@@ -49,6 +52,13 @@ void RoundedFrame::SetBorder(int width, QColor color) {
     update();
 }
 
+void RoundedFrame::SetFocusRing(bool on) {
+    if (m_focusRing == on)
+        return;
+    m_focusRing = on;
+    update();
+}
+
 void RoundedFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -58,6 +68,14 @@ void RoundedFrame::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::black);
     painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), CornerRadius,
                             CornerRadius);
+    if (m_focusRing) {
+        // Inside the widest border, so that it shows on the chosen tab too.
+        const qreal ring = SelectedBorderWidth + 1.5;
+        painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(ring, ring, -ring, -ring), CornerRadius - 2,
+                                CornerRadius - 2);
+    }
 }
 
 PageTabs::PageTabs(QWidget* surface, const Twips& twips) : QObject(surface) {
@@ -77,8 +95,10 @@ PageTabs::PageTabs(QWidget* surface, const Twips& twips) : QObject(surface) {
         tab->setFont(font);
         tab->setCursor(Qt::ArrowCursor);
         tab->setContextMenuPolicy(Qt::NoContextMenu);
-        // The keyboard focus never rests on a tab: a click hands it to cmdFocus.
-        tab->setFocusPolicy(Qt::NoFocus);
+        // A click hands the keyboard focus to cmdFocus; Tab brings it to a shown tab.
+        tab->setFocusPolicy(design.shown ? Qt::TabFocus : Qt::NoFocus);
+        if (design.shown)
+            tab->setToolTip(QString::fromLatin1(design.toolTip) + QString::fromLatin1(ToolTipTail));
         tab->setMouseTracking(true);
         tab->installEventFilter(this);
         QPalette colours = tab->palette();
@@ -119,6 +139,11 @@ int PageTabs::IndexOf(QObject* watched) const {
     return -1;
 }
 
+const std::array<int, 4>& PageTabs::ShownInOrder() {
+    static constexpr std::array<int, 4> Order{0, 1, 2, Trends};
+    return Order;
+}
+
 bool PageTabs::eventFilter(QObject* watched, QEvent* event) {
     const int index = IndexOf(watched);
     if (index < 0)
@@ -131,6 +156,18 @@ bool PageTabs::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         return true;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        Frame(index)->SetFocusRing(event->type() == QEvent::FocusIn);
+        return QObject::eventFilter(watched, event);
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
+            return QObject::eventFilter(watched, event);
+        if (m_onKeyChoice)
+            m_onKeyChoice(index);
+        return true;
+    }
     case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && Tab(index)->rect().contains(mouse->position().toPoint()) &&

@@ -2,7 +2,6 @@
 
 #include "app/Settings.h"
 #include "link/Delay.h"
-#include "platform/Profile.h"
 
 namespace quorvel {
 
@@ -31,9 +30,7 @@ void PortSwitch::ChoosePort(std::int16_t portNumber, const std::string& device) 
     // Written only once the switch has the chip: a choice refused with a beep changes nothing.
     m_s.chipOwner.RunCommand(
         [this, portNumber, device] {
-            const std::string key = std::to_string(portNumber);
-            const Result written = profile::WriteString(settings::SectionPorts, key.c_str(), device.c_str(),
-                                                        m_s.values.IniFileName);
+            const Result written = SettingsStore(m_s.values).SavePortDevice(portNumber, device);
             if (!written.Ok()) {
                 if (m_s.portChoiceNotSaved)
                     m_s.portChoiceNotSaved(portNumber, device, written);
@@ -68,11 +65,8 @@ void PortSwitch::SwitchTo(std::int16_t portNumber) {
         m_s.values.CommOk = false;
     } else {
         m_s.values.CommOk = true;
-        m_s.values.CommPortNumber = portNumber;
         m_s.chipOwner.PausePolling();
-        const std::string number = std::to_string(portNumber);
-        const Result written = profile::WriteString(settings::SectionSystem, settings::KeyCommPort,
-                                                    number.c_str(), m_s.values.IniFileName);
+        const Result written = SettingsStore(m_s.values).SaveCommPort(portNumber);
         if (m_s.settingsWritten)
             m_s.settingsWritten(written);
         Delay(m_s.runtime, SettleBeforeRomIdSeconds);

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <stdexcept>
 
 namespace quorvel {
 
@@ -17,14 +19,6 @@ namespace {
 constexpr std::size_t IniValueBufferSize = 60;
 // Device paths in [Ports] are not settings values and may be as long as any path.
 constexpr std::size_t DevicePathBufferSize = 4096;
-
-constexpr const char* SectionLogging = "Logging";
-constexpr const char* KeyCommDelay = "Comm Delay";
-constexpr const char* KeyLogRate = "Log Rate";
-constexpr const char* LogSelected = "True";
-// The fast link reads like the logging keys: only this exact text turns it on.
-constexpr const char* OptionOn = "True";
-constexpr const char* OptionOff = "False";
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -90,38 +84,41 @@ Result LoadSettings(ProgramValues& values) {
     // keys are distinct, so reading them all before writing any default back reads the same values,
     // and writing the defaults in reading order gives the file the same bytes as writing each one
     // as it is read; the file is replaced (and synchronised) once instead of once per key.
+    const std::span<const settings::Key> keys = settings::Keys();
     std::vector<profile::Entry> writeBacks;
-    auto read = [&](const char* section, const std::string& key, const char* defaultValue) {
-        return ReadIniValue(section, key, defaultValue, ini, writeBacks);
+    std::vector<std::string> read;
+    read.reserve(keys.size());
+    for (const settings::Key& key : keys) {
+        read.push_back(ReadIniValue(std::string(key.section), std::string(key.name),
+                                    std::string(key.defaultValue), ini, writeBacks));
+    }
+    auto value = [&](std::string_view name) -> const std::string& {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i].name == name)
+                return read[i];
+        }
+        throw std::logic_error("settings key not in the table: " + std::string(name));
     };
+
     values.LogRegisterList.clear();
     for (std::string_view name : LogNames) {
-        if (read(SectionLogging, std::string(name), LogSelected) == LogSelected)
+        if (value(name) == settings::On)
             values.LogRegisterList += LogListEntry(name);
     }
-    values.CommDelay = LeadingNumber(read(settings::SectionSystem, KeyCommDelay, "0.07"));
-    values.LogRate = read(SectionLogging, KeyLogRate, "10");
-    values.CommPortNumber = WholeNumber16(read(settings::SectionSystem, settings::KeyCommPort, "1"));
-    // The defaults are in use whether or not they could be written; the caller tells the user.
-    Result written;
-    if (!writeBacks.empty())
-        written = profile::WriteStrings(writeBacks, ini);
-
-    values.FastLink = read(settings::SectionSystem, settings::KeyFastLink, "") == OptionOn;
-    values.WriteCsv = read(SectionLogging, WriteCsvKey, "") == OptionOn;
+    values.CommDelay = LeadingNumber(value(settings::KeyCommDelay));
+    values.LogRate = value(settings::KeyLogRate);
+    values.CommPortNumber = WholeNumber16(value(settings::KeyCommPort));
+    // The switches read like the logging keys: only "True" turns one on.
+    values.FastLink = value(settings::KeyFastLink) == settings::On;
+    values.WriteCsv = value(settings::KeyWriteCsv) == settings::On;
     // A Program Wait that holds no number is taken as not set: the chip then gets the full wait,
     // which is the safe side when programming.
-    const std::string programWait = read(settings::SectionSystem, settings::KeyProgramWait, "");
+    const std::string& programWait = value(settings::KeyProgramWait);
     values.ProgramWait.reset();
     if (StartsWithNumber(programWait))
         values.ProgramWait = LeadingNumber(programWait);
-    return written;
-}
-
-Result SaveFastLink(ProgramValues& values, bool on) {
-    values.FastLink = on;
-    return profile::WriteString(settings::SectionSystem, settings::KeyFastLink, on ? OptionOn : OptionOff,
-                                values.IniFileName);
+    // The defaults are in use whether or not they could be written; the caller tells the user.
+    return SettingsStore(values).SaveDefaults(writeBacks);
 }
 
 float LeadingNumber(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/ProgramValues.h"
+#include "logging/SettingsStore.h"
 #include "platform/Profile.h"
 #include "platform/QtSerialPort.h"
 #include "platform/Result.h"
@@ -25,23 +26,11 @@ std::string ReadIniValue(const std::string& Section, const std::string& Key, con
 // The settings file: the executable's base name in upper case with ".ini", in the program's folder.
 std::string SettingsFileName(const std::string& programFolder, const std::string& executableBaseName);
 
-// Sections and keys of the settings file that more than one place uses.
-namespace settings {
-inline constexpr const char* SectionSystem = "System";
-inline constexpr const char* KeyCommPort = "Comm Port";
-inline constexpr const char* SectionPorts = "Ports";
-inline constexpr const char* KeyFastLink = "Fast Link";
-inline constexpr const char* KeyProgramWait = "Program Wait";
-} // namespace settings
-
 // Reads every setting in its fixed order into the program-wide values (IniFileName must be set) and
 // sets the fixed pack figures. Missing keys get their defaults, which land in the file in one
 // change, after the last key was read; the result is that write's (success when none was needed).
 // The fast link's keys are read without a default: a file that lacks them keeps lacking them.
 Result LoadSettings(ProgramValues& values);
-
-// The user turned the fast link on or off: in effect from the next exchange, and kept in the file.
-Result SaveFastLink(ProgramValues& values, bool on);
 
 // A number as the classic Val conversion reads it: the leading number of the text (blanks ignored),
 // 0 when there is none or when it does not fit a single-precision value.

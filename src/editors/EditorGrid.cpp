@@ -125,32 +125,6 @@ QColor EditorGrid::CellForeColor(int row, int column) const {
     return item->foreground().color();
 }
 
-void EditorGrid::FillBlock(int row, int column, int rowCount, int columnCount, const std::string& text) {
-    int r = 0;
-    int c = 0;
-    std::string cell;
-    auto place = [&] {
-        if (r < rowCount && c < columnCount)
-            SetText(row + r, column + c, cell);
-        cell.clear();
-    };
-    for (char ch : text) {
-        if (ch == '\t') {
-            place();
-            ++c;
-        } else if (ch == '\r') {
-            place();
-            ++r;
-            c = 0;
-        } else {
-            cell.push_back(ch);
-        }
-    }
-    // Text after the last separator is a cell of its own; a trailing separator adds none.
-    if (!cell.empty())
-        place();
-}
-
 void EditorGrid::SetCurrent(int row, int column) {
     m_row = row;
     m_column = column;

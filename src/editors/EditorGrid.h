@@ -51,11 +51,6 @@ public:
     void SetCellStyle(int row, int column, bool bold, const QColor& foreColor);
     QColor CellForeColor(int row, int column) const;
 
-    // Pastes text into the block of `rowCount` x `columnCount` cells from (row, column): a tab
-    // moves to the next column, a carriage return to the next row, and text beyond the block is
-    // dropped.
-    void FillBlock(int row, int column, int rowCount, int columnCount, const std::string& text);
-
     int Row() const { return m_row; }
     int Column() const { return m_column; }
     // Any cell may be current, a fixed one too; only a data cell shows as selected.

@@ -23,12 +23,4 @@ struct EditorServices {
     std::string applicationTitle;
 };
 
-// Cell texts of an editor grid by (row, column), for the image files.
-class CellGrid {
-public:
-    virtual ~CellGrid() = default;
-    virtual std::string CellText(int row, int column) const = 0;
-    virtual void SetCellText(int row, int column, const std::string& text) = 0;
-};
-
 } // namespace quorvel

@@ -5,6 +5,7 @@
 #include "editors/FlashProgramming.h"
 #include "editors/GridAddress.h"
 #include "editors/HexByteText.h"
+#include "editors/MemoryImage.h"
 #include "link/Delay.h"
 
 #include <QLabel>
@@ -38,8 +39,11 @@ const QColor ReadingColor(0xFF, 0x00, 0x00);
 
 struct FlashEditor::Impl {
     Impl(QObject* editor, EditorServices s, QWidget* panel, const Twips& t)
-        : owner(editor), services(std::move(s)), twips(t), picFlash(panel),
-          ggg(panel, "ggg", t, 5, 19, 1, 3) {
+        : owner(editor), services(std::move(s)), twips(t), picFlash(panel), ggg(panel, "ggg", t, 5, 19, 1, 3),
+          image(Cell::First, Cell::Last) {
+        image.SetOnChange([this](int address) {
+            ggg.SetText(Cell::Row(address), Cell::Column(address), image.Text(address));
+        });
         ggg.Widget()->move(twips.Point(120, 480));
         cmdReadFlash = MakeButton(panel, "cmdReadFlash", "Read Flash", twips, {120, 4560, 975, 495});
         cmdWriteAllFlash =
@@ -96,6 +100,8 @@ struct FlashEditor::Impl {
     Twips twips;
     QWidget* picFlash;
     EditorGrid ggg;
+    // The bytes the data cells of `ggg` show.
+    MemoryImage image;
     QPushButton* cmdReadFlash = nullptr;
     QPushButton* cmdWriteAllFlash = nullptr;
     QLineEdit* txtFlashWrite = nullptr;
@@ -173,31 +179,31 @@ MemoryBytes FlashEditor::Impl::ReadPage(int page) {
 
 void FlashEditor::Impl::FillPage(const MemoryBytes& bytes) {
     HiddenWhileFilling hidden(ggg);
-    ggg.FillBlock(Cell::Row(bytes.start), Cell::FirstDataColumn, 2, RowBytes, GridText(bytes));
+    image.SetRead(bytes);
 }
 
-// The values to program into `page`, taken from the grid, with `editedValue` in place of the
+// The values to program into `page`, taken from the image, with `editedValue` in place of the
 // cell of `editedAddress` (-1 for none). A cell that holds no byte refuses the whole page, before
 // anything is written, with a message naming it.
 std::optional<FlashPageImage> FlashEditor::Impl::CheckedPageValues(int page, int editedAddress,
                                                                    int editedValue) {
-    FlashPageImage image{page, {}};
-    auto& values = image.values;
+    FlashPageImage pageValues{page, {}};
+    auto& values = pageValues.values;
     for (int offset = 0; offset < PageBytes; ++offset) {
         const int address = page * PageBytes + offset;
         if (address == editedAddress) {
             values[static_cast<std::size_t>(offset)] = editedValue;
             continue;
         }
-        const std::string text = ggg.Text(Cell::Row(address), Cell::Column(address));
-        const std::int16_t value = ValidateHexByte(text);
+        const std::int16_t value = image.Byte(address);
         if (value == InvalidHexByte) {
-            services.dialogs.MessageBox(CellNotAByteMessage(address, text), services.applicationTitle);
+            services.dialogs.MessageBox(CellNotAByteMessage(address, image.Text(address)),
+                                        services.applicationTitle);
             return std::nullopt;
         }
         values[static_cast<std::size_t>(offset)] = value;
     }
-    return image;
+    return pageValues;
 }
 
 // Programs the pages cell by cell, the current cell following the byte being written, and then
@@ -300,17 +306,17 @@ void FlashEditor::Impl::TxtFlashWriteEnter() {
     }
 
     const std::int16_t value = ValidateHexByte(entry);
-    std::optional<FlashPageImage> image;
+    std::optional<FlashPageImage> pageValues;
     if (!unread.empty()) {
         // Programming rewrites the whole page: bytes that could not be read would be overwritten
         // with values nobody knows.
         Warn(ReadFailureMessage(unread, FlashMemory) + " Nothing was written to the chip.");
     } else if (value != InvalidHexByte) {
-        image = CheckedPageValues(page, Cell::Of(editedRow, editedColumn), value);
+        pageValues = CheckedPageValues(page, Cell::Of(editedRow, editedColumn), value);
     } else {
         services.dialogs.MessageBox(NotAValidHexByteMessage(entry), services.applicationTitle);
     }
-    if (!image) {
+    if (!pageValues) {
         // Nothing was written; the editor stays open with the entry so it can be corrected.
         ggg.SetCurrent(editedRow, editedColumn);
         txtProgFlashSign->hide();
@@ -318,8 +324,8 @@ void FlashEditor::Impl::TxtFlashWriteEnter() {
         return;
     }
 
-    ggg.SetText(editedRow, editedColumn, HexByte(value));
-    const WriteOutcome outcome = Program(std::span(&*image, 1), {});
+    image.SetByte(Cell::Of(editedRow, editedColumn), value);
+    const WriteOutcome outcome = Program(std::span(&*pageValues, 1), {});
 
     CloseEditor();
     Wait(SettleSeconds);
@@ -332,10 +338,10 @@ void FlashEditor::Impl::CmdWriteAllFlashClick() {
     // as it was rather than with one page done and the other not.
     std::array<FlashPageImage, 2> pages{};
     for (int page = 1; page <= 2; ++page) {
-        std::optional<FlashPageImage> image = CheckedPageValues(page, -1, 0);
-        if (!image)
+        std::optional<FlashPageImage> pageValues = CheckedPageValues(page, -1, 0);
+        if (!pageValues)
             return;
-        pages[static_cast<std::size_t>(page - 1)] = *image;
+        pages[static_cast<std::size_t>(page - 1)] = *pageValues;
     }
 
     cmdWriteAllFlash->setEnabled(false);
@@ -379,7 +385,18 @@ std::string FlashEditor::CellText(int row, int column) const {
 }
 
 void FlashEditor::SetCellText(int row, int column, const std::string& text) {
-    m_impl->ggg.SetText(row, column, text);
+    if (m_impl->ggg.IsDataCell(row, column))
+        m_impl->image.SetText(Cell::Of(row, column), text);
+    else
+        m_impl->ggg.SetText(row, column, text);
+}
+
+MemoryImage& FlashEditor::Image() {
+    return m_impl->image;
+}
+
+const MemoryImage& FlashEditor::Image() const {
+    return m_impl->image;
 }
 
 bool FlashEditor::FlashPageRead(int page) const {

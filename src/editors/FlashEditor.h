@@ -11,7 +11,9 @@ class QWidget;
 namespace quorvel {
 
 // The Flash page: flash pages 1 and 2 in the grid `ggg`, read, edited in place and programmed.
-class FlashEditor final : public QObject, public CellGrid {
+class MemoryImage;
+
+class FlashEditor final : public QObject {
 public:
     FlashEditor(EditorServices services, QWidget* picFlash, const Twips& twips);
     ~FlashEditor() override;
@@ -20,8 +22,13 @@ public:
     // "Write Flash" becomes usable once an image was opened or saved.
     void EnableWriteFlash();
 
-    std::string CellText(int row, int column) const override;
-    void SetCellText(int row, int column, const std::string& text) override;
+    // Flash pages 1 and 2 as the grid shows them; image files and programming use them.
+    MemoryImage& Image();
+    const MemoryImage& Image() const;
+
+    // Any cell of the grid; setting a data cell sets its byte in the image.
+    std::string CellText(int row, int column) const;
+    void SetCellText(int row, int column, const std::string& text);
 
     // Whether flash page 1 or 2 was read by "Read Flash" or a click on its page number. An edit of
     // a page that was not reads the page from the chip first.

@@ -4,6 +4,7 @@
 #include "editors/EditorGrid.h"
 #include "editors/GridAddress.h"
 #include "editors/HexByteText.h"
+#include "editors/MemoryImage.h"
 #include "editors/RamTransfer.h"
 #include "link/Delay.h"
 
@@ -34,7 +35,11 @@ const QColor ReadingColor(0xFF, 0x00, 0x00);
 
 struct RamEditor::Impl {
     Impl(QObject* editor, EditorServices s, QWidget* panel, const Twips& t)
-        : owner(editor), services(std::move(s)), twips(t), gg(panel, "gg", t, 3, 17, 1, 1) {
+        : owner(editor), services(std::move(s)), twips(t), gg(panel, "gg", t, 3, 17, 1, 1),
+          image(Cell::First, Cell::Last) {
+        image.SetOnChange([this](int address) {
+            gg.SetText(Cell::Row(address), Cell::Column(address), image.Text(address));
+        });
         gg.Widget()->move(twips.Point(120, 480));
         cmdReadRam =
             MakeButton(panel, "cmdReadRam", "Read RAM, Display on Grid", twips, {240, 3120, 2895, 495});
@@ -100,6 +105,8 @@ struct RamEditor::Impl {
     EditorServices services;
     Twips twips;
     EditorGrid gg;
+    // The bytes the data cells of `gg` show.
+    MemoryImage image;
     QPushButton* cmdReadRam = nullptr;
     QPushButton* cmdWriteAllRam = nullptr;
     QPushButton* cmdRam2Flash = nullptr;
@@ -156,7 +163,7 @@ void RamEditor::Impl::ReadRam() {
             const std::vector<int> rowFailed = bytes.FailedAddresses();
             failed.insert(failed.end(), rowFailed.begin(), rowFailed.end());
             HiddenWhileFilling hidden(gg);
-            gg.FillBlock(row, Cell::FirstDataColumn, 1, RowBytes, GridText(bytes));
+            image.SetRead(bytes);
             gg.SetCellStyle(row, 0, false, foreColor);
             gg.SetCurrent(0, 0);
         }
@@ -175,10 +182,7 @@ void RamEditor::Impl::ReadRam() {
 void RamEditor::Impl::ShowReadBack(const WriteOutcome& outcome) {
     for (const MemoryBytes& bytes : outcome.readBack) {
         HiddenWhileFilling hidden(gg);
-        for (int address = bytes.start; address < bytes.start + bytes.Count(); ++address) {
-            const MemoryBytes one{address, {bytes.At(address)}};
-            gg.FillBlock(Cell::Row(address), Cell::Column(address), 1, 1, GridText(one));
-        }
+        image.SetRead(bytes);
     }
 }
 
@@ -230,10 +234,10 @@ void RamEditor::Impl::CmdWriteAllRamClick() {
     // image file can put one there) leaves the RAM untouched rather than half written.
     std::array<int, RamBytes> values{};
     for (int address = Cell::First; address <= Cell::Last; ++address) {
-        const std::string text = gg.Text(Cell::Row(address), Cell::Column(address));
-        const std::int16_t value = ValidateHexByte(text);
+        const std::int16_t value = image.Byte(address);
         if (value == InvalidHexByte) {
-            services.dialogs.MessageBox(CellNotAByteMessage(address, text), services.applicationTitle);
+            services.dialogs.MessageBox(CellNotAByteMessage(address, image.Text(address)),
+                                        services.applicationTitle);
             return;
         }
         values[static_cast<std::size_t>(address)] = value;
@@ -300,7 +304,18 @@ std::string RamEditor::CellText(int row, int column) const {
 }
 
 void RamEditor::SetCellText(int row, int column, const std::string& text) {
-    m_impl->gg.SetText(row, column, text);
+    if (m_impl->gg.IsDataCell(row, column))
+        m_impl->image.SetText(Cell::Of(row, column), text);
+    else
+        m_impl->gg.SetText(row, column, text);
+}
+
+MemoryImage& RamEditor::Image() {
+    return m_impl->image;
+}
+
+const MemoryImage& RamEditor::Image() const {
+    return m_impl->image;
 }
 
 } // namespace quorvel

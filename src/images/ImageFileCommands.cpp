@@ -71,22 +71,22 @@ ImageFileCommands::ImageFileCommands(Dialogs& dialogs, ChipOwner& chipOwner, Fla
       m_applicationTitle(std::move(applicationTitle)), m_setBusyPointer(std::move(setBusyPointer)) {}
 
 void ImageFileCommands::OpenFlashFile() {
-    if (OpenImage(FlashImage(), m_flash, {"Open Flash File", "Error Opening Flash File: "}))
+    if (OpenImage(FlashImageSection, m_flash.Image(), {"Open Flash File", "Error Opening Flash File: "}))
         m_flash.EnableWriteFlash();
 }
 
 void ImageFileCommands::SaveFlashFile() {
-    if (SaveImage(FlashImage(), m_flash, {"Store Flash File", "Error Saving Flash File: "}))
+    if (SaveImage(FlashImageSection, m_flash.Image(), {"Store Flash File", "Error Saving Flash File: "}))
         m_flash.EnableWriteFlash();
 }
 
 void ImageFileCommands::OpenRamFile() {
-    if (OpenImage(RamImage(), m_ram, {"Open Ram File", "Error Opening Ram File: "}))
+    if (OpenImage(RamImageSection, m_ram.Image(), {"Open Ram File", "Error Opening Ram File: "}))
         m_ram.EnableAfterImageOpened();
 }
 
 void ImageFileCommands::SaveRamFile() {
-    SaveImage(RamImage(), m_ram, {"Store Ram File", "Error Saving Ram File: "});
+    SaveImage(RamImageSection, m_ram.Image(), {"Store Ram File", "Error Saving Ram File: "});
 }
 
 void ImageFileCommands::SetBusy(bool busy) {
@@ -100,7 +100,7 @@ void ImageFileCommands::ShowFileError(const char* prefix, const std::string& des
 
 // Opening the File menu stopped the polling timer; the file commands never need the chip, so they
 // let polling go on at once.
-bool ImageFileCommands::OpenImage(const ImageKind& kind, CellGrid& grid, const Texts& texts) {
+bool ImageFileCommands::OpenImage(const char* section, MemoryImage& image, const Texts& texts) {
     m_chipOwner.RestartPollingIfScanning();
     const std::optional<std::string> chosen =
         m_dialogs.FileDialog(Request(FileDialogRequest::Kind::Open, texts.dialogTitle));
@@ -116,7 +116,7 @@ bool ImageFileCommands::OpenImage(const ImageKind& kind, CellGrid& grid, const T
         return false;
     }
     SetBusy(true);
-    LoadImage(kind, grid, name);
+    LoadImage(section, image, name);
     SetBusy(false);
     return true;
 }
@@ -133,14 +133,14 @@ std::optional<std::string> ImageFileCommands::AskSaveName(const char* title) {
 // new content is composed first and then replaces the file at once, so a failure (a read-only
 // file, a folder without permission, a full disk) leaves the old file exactly as it was, and is
 // reported rather than passed over.
-bool ImageFileCommands::SaveImage(const ImageKind& kind, const CellGrid& grid, const Texts& texts) {
+bool ImageFileCommands::SaveImage(const char* section, const MemoryImage& image, const Texts& texts) {
     m_chipOwner.RestartPollingIfScanning();
     const std::optional<std::string> name = AskSaveName(texts.dialogTitle);
     if (!name)
         return false;
     SetBusy(true);
     int badAddress = -1;
-    const std::optional<std::vector<profile::Entry>> entries = ImageEntries(kind, grid, badAddress);
+    const std::optional<std::vector<profile::Entry>> entries = ImageEntries(section, image, badAddress);
     Result result;
     if (!entries) {
         result.number = EILSEQ;

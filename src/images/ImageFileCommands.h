@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editors/EditorServices.h"
 #include "editors/FlashEditor.h"
+#include "editors/MemoryImage.h"
 #include "editors/RamEditor.h"
 #include "link/ChipOwner.h"
 #include "platform/Dialogs.h"
@@ -11,8 +11,6 @@
 #include <string>
 
 namespace quorvel {
-
-struct ImageKind;
 
 // The four File menu commands that keep the flash and RAM grids in image files.
 class ImageFileCommands {
@@ -31,8 +29,8 @@ private:
         const char* errorPrefix;
     };
 
-    bool OpenImage(const ImageKind& kind, CellGrid& grid, const Texts& texts);
-    bool SaveImage(const ImageKind& kind, const CellGrid& grid, const Texts& texts);
+    bool OpenImage(const char* section, MemoryImage& image, const Texts& texts);
+    bool SaveImage(const char* section, const MemoryImage& image, const Texts& texts);
     std::optional<std::string> AskSaveName(const char* title);
     void ShowFileError(const char* prefix, const std::string& description);
     void SetBusy(bool busy);

@@ -16,8 +16,6 @@
 #include <memory>
 #include <string>
 
-class QWidget;
-
 namespace quorvel {
 
 std::unique_ptr<LogFileWriter> DefaultLogFileWriter();
@@ -68,10 +66,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
-
-// Opens the "Logging Options" dialog (modal) over `parent`; `settingsWritten` hears how each write
-// to the settings file went.
-void ShowLogOptions(ProgramValues& values, QWidget* parent,
-                    std::function<void(const Result&)> settingsWritten = {});
 
 } // namespace quorvel

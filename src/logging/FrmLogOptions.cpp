@@ -3,7 +3,6 @@
 #include "logging/DataLog.h"
 #include "logging/LogNames.h"
 #include "logging/RoundedOutline.h"
-#include "platform/Profile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,8 +15,6 @@ namespace quorvel {
 namespace {
 
 constexpr const char* Caption = "Logging Options";
-constexpr const char* Section = "Logging";
-constexpr const char* LogRateKey = "Log Rate";
 const QColor LightGrey(0xC0, 0xC0, 0xC0);
 
 // The intervals on offer, in seconds.
@@ -90,7 +87,7 @@ QPushButton* AddButton(QWidget* dialog, const Twips& twips, const ButtonPlace& p
 
 } // namespace
 
-FrmLogOptions::FrmLogOptions(ProgramValues& values, QWidget* parent, const Twips& twips)
+FrmLogOptions::FrmLogOptions(const ProgramValues& values, QWidget* parent, const Twips& twips)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_values(values), m_twips(twips) {
@@ -161,33 +158,17 @@ void FrmLogOptions::Load() {
 }
 
 void FrmLogOptions::CmdOkClick() {
-    std::string list;
-    for (std::size_t i = 0; i < m_chkLog.size(); ++i) {
-        const std::string name(LogNames[i]);
-        const bool checked = m_chkLog[i]->isChecked();
-        if (checked)
-            list += LogListEntry(name);
-        Written(
-            profile::WriteString(Section, name.c_str(), checked ? "True" : "False", m_values.IniFileName));
-    }
-    m_values.LogRegisterList = list;
-
-    const QString interval = m_cboLog->currentText();
-    // LogRate keeps the text stored, as it does when read at start-up: with no interval chosen that
-    // is the empty text (a zero interval, which no log accepts), and a log refused for it quotes
-    // what the settings file holds.
-    const QByteArray stored = interval.toLocal8Bit();
-    m_values.LogRate = stored.toStdString();
-    Written(profile::WriteString(Section, LogRateKey, stored.constData(), m_values.IniFileName));
-
-    // Written only as a change, so a user who never touches it keeps a file without the key.
-    const bool writeCsv = m_chkCsv->isChecked();
-    if (writeCsv != m_values.WriteCsv) {
-        m_values.WriteCsv = writeCsv;
-        Written(
-            profile::WriteString(Section, WriteCsvKey, writeCsv ? "True" : "False", m_values.IniFileName));
-    }
     accept();
+}
+
+LogOptionsChoice FrmLogOptions::Choice() const {
+    LogOptionsChoice choice;
+    for (std::size_t i = 0; i < m_chkLog.size(); ++i)
+        choice.logged[i] = m_chkLog[i]->isChecked();
+    // With no interval chosen this is the empty text.
+    choice.logRate = m_cboLog->currentText().toLocal8Bit().toStdString();
+    choice.writeCsv = m_chkCsv->isChecked();
+    return choice;
 }
 
 void FrmLogOptions::CmdCancelClick() {
@@ -199,16 +180,12 @@ void FrmLogOptions::ShowForm() {
     exec();
 }
 
-void FrmLogOptions::Written(const Result& result) {
-    if (m_settingsWritten)
-        m_settingsWritten(result);
-}
-
-void ShowLogOptions(ProgramValues& values, QWidget* parent,
-                    std::function<void(const Result&)> settingsWritten) {
+std::optional<LogOptionsChoice> ShowLogOptions(const ProgramValues& values, QWidget* parent) {
     FrmLogOptions dialog(values, parent, Twips::ForPrimaryScreen());
-    dialog.SetSettingsWritten(std::move(settingsWritten));
     dialog.ShowForm();
+    if (dialog.result() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Choice();
 }
 
 } // namespace quorvel

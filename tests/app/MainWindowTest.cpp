@@ -4,6 +4,7 @@
 #include "app/WindowGeometry.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -11,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 namespace quorvel::test {
@@ -87,6 +89,79 @@ TEST_F(MainWindowTest, PagesSwitchPanelsAndFileMenuItems) {
     EXPECT_TRUE(Enabled("mnuLogOptions"));
     EXPECT_TRUE(Enabled("mnuHelpTopics"));
     EXPECT_TRUE(Enabled("mnuHelpAbout"));
+}
+
+// Each page without a mouse: Tab walks the shown tabs in order, Enter or Space chooses one and
+// keeps the focus there, and the shortcuts the tooltips name choose a page from anywhere.
+TEST_F(MainWindowTest, EveryPageIsReachedByKeyboard) {
+    const auto press = [](QWidget* widget, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    const auto shown = [this] {
+        for (const char* panel : {"picRegisters", "picRam", "picFlash", "picTrends"})
+            if (!Find<QWidget>(panel)->isHidden())
+                return std::string(panel);
+        return std::string();
+    };
+
+    // Focus events, and with them the focus ring, come only to the active window.
+    QApplication::setActiveWindow(form.get());
+    Find<QPushButton>("cmdFocus")->setFocus();
+    std::vector<std::string> walked;
+    for (int i = 0; i < 4; ++i) {
+        press(form->focusWidget(), Qt::Key_Tab);
+        walked.push_back(form->focusWidget()->objectName().toStdString());
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"txtPage0", "txtPage1", "txtPage2", "txtPage5"}));
+    EXPECT_TRUE(form->Tabs().Frame(PageTabs::Trends)->FocusRing());
+    EXPECT_FALSE(form->Tabs().Frame(2)->FocusRing());
+
+    press(Tab(1), Qt::Key_Return);
+    EXPECT_EQ(shown(), "picRam");
+    EXPECT_EQ(form->focusWidget(), Tab(1));
+    press(Tab(2), Qt::Key_Space);
+    EXPECT_EQ(shown(), "picFlash");
+
+    const auto shortcut = [this](QKeyCombination keys) {
+        for (QShortcut* candidate : form->findChildren<QShortcut*>())
+            if (candidate->key() == QKeySequence(keys))
+                return candidate;
+        ADD_FAILURE() << "no shortcut " << QKeySequence(keys).toString().toStdString();
+        return static_cast<QShortcut*>(nullptr);
+    };
+    const struct {
+        QKeyCombination keys;
+        const char* page;
+    } steps[]{
+        {Qt::ControlModifier | Qt::Key_4, "picTrends"},
+        {Qt::ControlModifier | Qt::Key_PageDown, "picRegisters"},
+        {Qt::ControlModifier | Qt::Key_PageUp, "picTrends"},
+        {Qt::ControlModifier | Qt::Key_PageUp, "picFlash"},
+        {Qt::ControlModifier | Qt::Key_1, "picRegisters"},
+        {Qt::ControlModifier | Qt::Key_2, "picRam"},
+    };
+    for (const auto& step : steps) {
+        if (QShortcut* keys = shortcut(step.keys))
+            emit keys->activated();
+        EXPECT_EQ(shown(), step.page) << QKeySequence(step.keys).toString().toStdString();
+    }
+    for (int index : PageTabs::ShownInOrder())
+        EXPECT_TRUE(Tab(index)->toolTip().contains(QStringLiteral("Ctrl+"))) << index;
+}
+
+// On the RAM page the flash items share their letters and are disabled: a letter must still reach
+// the RAM item.
+TEST_F(MainWindowTest, AMenuLetterReachesTheItemThatCanBeChosen) {
+    Click(Tab(1));
+    int openRam = 0;
+    int openFlash = 0;
+    QObject::connect(Action("mnuFileOpenRam"), &QAction::triggered, [&] { ++openRam; });
+    QObject::connect(Action("mnuFileOpenFlash"), &QAction::triggered, [&] { ++openFlash; });
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier, QStringLiteral("o"));
+    QApplication::sendEvent(Find<QMenu>("mnuFile"), &letter);
+    EXPECT_EQ(openRam, 1);
+    EXPECT_EQ(openFlash, 0);
 }
 
 TEST_F(MainWindowTest, SwitchingPagesLeavesPollingAsItWas) {

@@ -53,6 +53,17 @@ TEST_F(SettingsTest, FirstStartWritesTheTwelveKeysInReadingOrder) {
     EXPECT_EQ(Content(), first);
 }
 
+TEST_F(SettingsTest, AFreshFileHoldsEachKeyWithADefaultAndNoneThatOnlyTheUserWrites) {
+    Load();
+    for (const settings::Key& key : settings::Keys()) {
+        const std::string section(key.section);
+        const std::string name(key.name);
+        std::string value;
+        profile::GetString(section.c_str(), name.c_str(), "<absent>", value, 60, Ini());
+        EXPECT_EQ(value, key.WrittenOnlyOnChange() ? "<absent>" : std::string(key.defaultValue)) << name;
+    }
+}
+
 TEST_F(SettingsTest, FirstStartReplacesTheFileOnce) {
     // Every replacement of the file is a rename onto its name.
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -115,11 +126,11 @@ TEST_F(SettingsTest, FastLinkKeysAreReadButNeverWrittenByLoading) {
 TEST_F(SettingsTest, SavingTheFastLinkWritesOnlyItsKey) {
     ProgramValues values = Load();
     const std::string fresh = Content();
-    ASSERT_TRUE(SaveFastLink(values, true).Ok());
+    ASSERT_TRUE(SettingsStore(values).SaveFastLink(true).Ok());
     EXPECT_TRUE(values.FastLink);
     EXPECT_EQ(Content(), fresh + "Fast Link=True\r\n");
     EXPECT_TRUE(Load().FastLink);
-    ASSERT_TRUE(SaveFastLink(values, false).Ok());
+    ASSERT_TRUE(SettingsStore(values).SaveFastLink(false).Ok());
     EXPECT_FALSE(values.FastLink);
     EXPECT_EQ(Content(), fresh + "Fast Link=False\r\n");
     EXPECT_FALSE(Load().FastLink);

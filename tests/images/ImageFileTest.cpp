@@ -1,4 +1,5 @@
 #include "ImageFixture.h"
+#include "images/ImageLayout.h"
 #include "platform/Profile.h"
 
 namespace quorvel::test {
@@ -232,6 +233,29 @@ TEST_F(ImageFileTest, EachCommandRestartsPollingWhenScanIsTicked) {
             EXPECT_EQ(polling.Timer1().Enabled(), scanTicked);
         }
     }
+}
+
+TEST(ImageLayoutTest, AFileLoadsIntoAnImageWithNoEditorAndItsEntriesWriteItBack) {
+    const std::string file = std::string(QUORVEL_SOURCE_DIR) + "/tests/images/fixtures/ram-image.txt";
+    MemoryImage ram(0x00, 0x1F);
+    LoadImage(RamImageSection, ram, file);
+    for (int address = 0x00; address <= 0x1F; ++address)
+        EXPECT_EQ(ram.Text(address), RamPattern(address)) << address;
+
+    int badAddress = -1;
+    const std::optional<std::vector<profile::Entry>> entries = ImageEntries(RamImageSection, ram, badAddress);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 33u);
+    EXPECT_EQ((*entries)[0].section + (*entries)[0].key + (*entries)[0].value, "DeviceNameQuorvel");
+    EXPECT_EQ((*entries)[32].section + "|" + (*entries)[32].key + "|" + (*entries)[32].value,
+              "Ram Data|1F|" + RamPattern(0x1F));
+
+    // The file has no flash section: every address of a flash image loads empty.
+    MemoryImage flash(0x20, 0x5F);
+    flash.SetText(0x20, "5A");
+    LoadImage(FlashImageSection, flash, file);
+    for (int address = 0x20; address <= 0x5F; ++address)
+        EXPECT_EQ(flash.Text(address), "") << address;
 }
 
 } // namespace

@@ -452,6 +452,7 @@ TEST_F(DataLogTest, ALogRefusedAfterOptionsStoredNoIntervalQuotesTheEmptySetting
     values.LogRate = "7"; // not offered: the dialog opens with no interval selected
     FrmLogOptions options(values);
     options.CmdOkClick();
+    SettingsStore(values).SaveLogOptions(options.Choice());
     log.MnuLogClick();
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text.rfind("Cannot Start Data Log: the logging interval \"\" is not", 0),

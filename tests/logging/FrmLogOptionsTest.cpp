@@ -30,6 +30,15 @@ protected:
         profile::GetString("Logging", key, "<missing>", out, 60, values.IniFileName);
         return out;
     }
+    // OK, then the choice applied through the settings store, as the window does.
+    void Ok(FrmLogOptions& dialog) {
+        dialog.CmdOkClick();
+        Apply(dialog);
+    }
+    void Apply(const FrmLogOptions& dialog) {
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        SettingsStore(values).SaveLogOptions(dialog.Choice());
+    }
     std::vector<bool> Boxes(FrmLogOptions& dialog) const {
         std::vector<bool> checked;
         for (int i = 0; i < 9; ++i)
@@ -145,7 +154,7 @@ TEST_F(FrmLogOptionsTest, OkWithAnIntervalOutsideTheListAndAllBoxesClearedStores
     FrmLogOptions dialog(values);
     for (int i = 0; i < 9; ++i)
         dialog.chkLog(i).setChecked(false);
-    dialog.CmdOkClick();
+    Ok(dialog);
 
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(values.LogRegisterList, "");
@@ -165,6 +174,7 @@ TEST_F(FrmLogOptionsTest, OkRebuildsTheListInTheFixedOrderAndStoresTheInterval) 
         dialog.chkLog(i).setChecked(true);
     dialog.cboLog().setCurrentIndex(4);
     dialog.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    Apply(dialog);
 
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(values.LogRegisterList, "DCR     \tMODE/WOE\tTEMP    \tBAT     \t");
@@ -190,7 +200,7 @@ TEST_F(FrmLogOptionsTest, TheCsvChoiceIsWrittenOnlyWhenOkChangesIt) {
         FrmLogOptions untouched(values);
         EXPECT_FALSE(untouched.chkCsv().isChecked());
         EXPECT_EQ(untouched.chkCsv().text(), QStringLiteral("Also write CSV"));
-        untouched.CmdOkClick();
+        Ok(untouched);
     }
     EXPECT_EQ(Setting("Write CSV"), "<missing>");
     EXPECT_FALSE(values.WriteCsv);
@@ -198,7 +208,7 @@ TEST_F(FrmLogOptionsTest, TheCsvChoiceIsWrittenOnlyWhenOkChangesIt) {
     {
         FrmLogOptions ticking(values);
         ticking.chkCsv().setChecked(true);
-        ticking.CmdOkClick();
+        Ok(ticking);
     }
     EXPECT_TRUE(values.WriteCsv);
     EXPECT_EQ(Setting("Write CSV"), "True");
@@ -206,7 +216,7 @@ TEST_F(FrmLogOptionsTest, TheCsvChoiceIsWrittenOnlyWhenOkChangesIt) {
     FrmLogOptions reopened(values);
     EXPECT_TRUE(reopened.chkCsv().isChecked());
     reopened.chkCsv().setChecked(false);
-    reopened.CmdOkClick();
+    Ok(reopened);
     EXPECT_FALSE(values.WriteCsv);
     EXPECT_EQ(Setting("Write CSV"), "False");
 }
@@ -253,6 +263,7 @@ TEST_F(FrmLogOptionsTest, EnterPressesOk) {
     dialog.chkLog(3).setChecked(false);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&dialog, &enter);
+    Apply(dialog);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Setting("DTC"), "False");
 }
@@ -269,7 +280,9 @@ TEST_F(FrmLogOptionsTest, ShowLogOptionsOpensModallyAtItsScreenPosition) {
         dialog->findChild<QCheckBox*>(QStringLiteral("chkLog0"))->setChecked(false);
         dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
     });
-    ShowLogOptions(values, &owner);
+    const std::optional<LogOptionsChoice> choice = ShowLogOptions(values, &owner);
+    ASSERT_TRUE(choice.has_value());
+    SettingsStore(values).SaveLogOptions(*choice);
 
     EXPECT_TRUE(wasModal);
     EXPECT_EQ(shownAt, Twips::ForPrimaryScreen().Point(4000, 2000));
