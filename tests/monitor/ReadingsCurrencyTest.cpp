@@ -28,10 +28,9 @@ protected:
     }
     // The board answers every frame but those addressed to `address`.
     void DropReplies(int address) {
-        port.SetResponder(
-            [this, address, board = ScriptedPort::Board(memory)](const ScriptedPort::Bytes& frame) {
-                return frame[2] == address ? std::vector<ScriptedPort::ReplyPiece>{} : board(frame);
-            });
+        port.SetResponder([address, board = ScriptedPort::Board(memory)](const ScriptedPort::Bytes& frame) {
+            return frame[2] == address ? std::vector<ScriptedPort::ReplyPiece>{} : board(frame);
+        });
     }
     std::vector<Reading> Unread() const {
         std::vector<Reading> unread;
