@@ -205,8 +205,8 @@ TEST_P(PortsEntryTest, OpenFailsWithAClearMessage) {
     QtSerialPort realPort(PortsSectionResolver(Ini()));
     AppEnvironment realEnv{
         runtime, realPort, dialogs, folder, "quorvel", Twips(96.0), [this] { ++exitCalls; }, {}, {}};
-    FrmAbout realAbout(dialogs, realEnv.twips, "");
-    Form2 realForm(realEnv, realAbout);
+    AboutBox realAbout(dialogs, realEnv.twips, "");
+    MainWindow realForm(realEnv, realAbout);
     Main(realAbout, realForm, runtime);
 
     ASSERT_EQ(dialogs.Messages().size(), 1u);

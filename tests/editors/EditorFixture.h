@@ -3,7 +3,7 @@
 #include "editors/FlashEditor.h"
 #include "editors/RamEditor.h"
 #include "link/Communication.h"
-#include "link/FrmComm.h"
+#include "link/SerialLink.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/ScriptedPort.h"
 #include "platform/VirtualRuntime.h"
@@ -162,7 +162,7 @@ protected:
     VirtualRuntime runtime;
     ScriptedPort port{runtime};
     ScriptedDialogs dialogs;
-    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
+    SerialLink comm{port, runtime, dialogs, "Quorvel Monitor"};
     ProgramValues values;
     FakePolling polling{runtime, dialogs, values};
     Communication link{comm, runtime, values, polling};

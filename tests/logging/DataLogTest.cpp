@@ -1,5 +1,5 @@
 #include "DataLogFixture.h"
-#include "logging/FrmLogOptions.h"
+#include "logging/LogOptionsDialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -450,7 +450,7 @@ TEST_F(DataLogTest, StartsOnlyWithAnIntervalTheTimerCanKeep) {
 TEST_F(DataLogTest, ALogRefusedAfterOptionsStoredNoIntervalQuotesTheEmptySetting) {
     values.IniFileName = Path("QUORVEL.ini");
     values.LogRate = "7"; // not offered: the dialog opens with no interval selected
-    FrmLogOptions options(values);
+    LogOptionsDialog options(values);
     options.CmdOkClick();
     SettingsStore(values).SaveLogOptions(options.Choice());
     log.MnuLogClick();
