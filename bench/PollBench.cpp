@@ -130,7 +130,7 @@ Polling Run(quorvel::test::SimProcess& sim, bool fastLink, double seconds) {
                                   port.frames.begin() + static_cast<std::ptrdiff_t>(cycleFirstFrames[2]));
     }
     result.cyclesCompleted = monitor.CycleCount();
-    result.tickSeconds = monitor.Timer1().Interval() / 1000.0;
+    result.tickSeconds = monitor.PollingTimer().Interval() / 1000.0;
     result.commDelay = values.CommDelay;
     return result;
 }

@@ -178,20 +178,20 @@ TEST_F(ChoosePortMenuTest, AChoiceTheSettingsFileDoesNotTakeIsToldAndSwitchesNot
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text, PortChoiceNotSavedText(2, ById, Ini(), "Permission denied"));
     EXPECT_EQ(dialogs.Messages()[0].icon, MessageIcon::Exclamation);
-    EXPECT_TRUE(form->Polling().Timer1().Enabled()) << "polling goes on on the port in use";
+    EXPECT_TRUE(form->Polling().PollingTimer().Enabled()) << "polling goes on on the port in use";
 }
 
 TEST_F(ChoosePortMenuTest, CancelChangesNothingAndPollingGoesOn) {
     const std::string before = ReadFile(Ini());
     form->Menus().mnuOptions->aboutToShow(); // opening the menu paused polling
-    ASSERT_FALSE(form->Polling().Timer1().Enabled());
+    ASSERT_FALSE(form->Polling().PollingTimer().Enabled());
     WithDialog([](ChoosePortDialog& dialog) {
         dialog.lstDevices().selectRow(1);
         dialog.reject();
     });
     EXPECT_EQ(ReadFile(Ini()), before);
     EXPECT_EQ(port.OpenedPorts(), std::vector<int>{1});
-    EXPECT_TRUE(form->Polling().Timer1().Enabled());
+    EXPECT_TRUE(form->Polling().PollingTimer().Enabled());
 }
 
 } // namespace

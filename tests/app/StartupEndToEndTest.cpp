@@ -34,7 +34,7 @@ TEST(StartupEndToEndTest, StartsAgainstTheSimulatedBoard) {
     EXPECT_TRUE(program.form.Polling().ScanChecked());
 
     // The link stays usable once polling runs.
-    program.form.Polling().Timer1().SetEnabled(false);
+    program.form.Polling().PollingTimer().SetEnabled(false);
     int value = -1;
     EXPECT_EQ(program.form.Link().ReadByte(ChipAddress::RomIdFirst, value), ResultCode::InSync);
     EXPECT_EQ(value, sim::DefaultRomId()[0]);

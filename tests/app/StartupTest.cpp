@@ -33,7 +33,7 @@ TEST_F(StartupTest, WakesTheBoardReadsTheRomIdAndOnlyThenStartsPolling) {
 
     EXPECT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), RomIdText);
     EXPECT_TRUE(form->Polling().ScanChecked());
-    EXPECT_TRUE(form->Polling().Timer1().Enabled());
+    EXPECT_TRUE(form->Polling().PollingTimer().Enabled());
     EXPECT_FALSE(about->isVisible());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), "Quorvel Monitor");

@@ -117,7 +117,7 @@ protected:
     void UseBoard(ScriptedPort::Responder responder) {
         port.SetResponder([this, responder](const ScriptedPort::Bytes& frame) {
             sent.push_back({static_cast<char>(frame[1]), frame[2], frame[1] == 'P' ? -1 : frame[3]});
-            timerAtFrame.push_back(polling.Timer1().Enabled());
+            timerAtFrame.push_back(polling.PollingTimer().Enabled());
             if (onFrame)
                 onFrame(sent.back());
             const LineFault fault = lineFault ? lineFault(sent.back()) : LineFault::None;
