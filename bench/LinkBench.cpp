@@ -4,7 +4,7 @@
 #include "ProcessFigures.h"
 #include "link/Communication.h"
 #include "link/Delay.h"
-#include "link/FrmComm.h"
+#include "link/SerialLink.h"
 #include "platform/QtRuntime.h"
 #include "platform/QtSerialPort.h"
 #include "platform/ScriptedDialogs.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     }
     quorvel::ScriptedDialogs dialogs;
     quorvel::QtSerialPort port([&](int) { return sim.Link(); });
-    quorvel::FrmComm comm(port, runtime, dialogs, "Quorvel Monitor");
+    quorvel::SerialLink comm(port, runtime, dialogs, "Quorvel Monitor");
     quorvel::ProgramValues values;
     Scanning scan;
     quorvel::Communication link(comm, runtime, values, scan);

@@ -7,7 +7,7 @@
 #include "RecordingPort.h"
 #include "link/ChipOwner.h"
 #include "link/Communication.h"
-#include "link/FrmComm.h"
+#include "link/SerialLink.h"
 #include "monitor/RegisterMonitor.h"
 #include "monitor/RegisterTable.h"
 #include "platform/QtRuntime.h"
@@ -72,7 +72,7 @@ Polling Run(quorvel::test::SimProcess& sim, bool fastLink, double seconds) {
     quorvel::ScriptedDialogs dialogs;
     quorvel::QtSerialPort serial([&](int) { return sim.Link(); });
     quorvel::bench::RecordingPort port(serial);
-    quorvel::FrmComm comm(port, runtime, dialogs, "Quorvel Monitor");
+    quorvel::SerialLink comm(port, runtime, dialogs, "Quorvel Monitor");
     quorvel::ProgramValues values; // CommDelay 0.07 s
     values.FastLink = fastLink;
     ScanProxy scan;
@@ -130,7 +130,7 @@ Polling Run(quorvel::test::SimProcess& sim, bool fastLink, double seconds) {
                                   port.frames.begin() + static_cast<std::ptrdiff_t>(cycleFirstFrames[2]));
     }
     result.cyclesCompleted = monitor.CycleCount();
-    result.tickSeconds = monitor.Timer1().Interval() / 1000.0;
+    result.tickSeconds = monitor.PollingTimer().Interval() / 1000.0;
     result.commDelay = values.CommDelay;
     return result;
 }

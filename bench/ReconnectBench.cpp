@@ -69,8 +69,8 @@ Round RunRound(double measuredSeconds) {
     quorvel::bench::RecordingPort port(serial);
     quorvel::AppEnvironment env{runtime, port, dialogs, folder, "quorvel", quorvel::Twips(96.0),
                                 [] {},   {},   {},      {}};
-    quorvel::FrmAbout about(dialogs, env.twips, "");
-    quorvel::Form2 form(env, about);
+    quorvel::AboutBox about(dialogs, env.twips, "");
+    quorvel::MainWindow form(env, about);
     quorvel::Main(about, form, runtime);
 
     auto panel1 = [&] { return form.Status().Panel(1)->text().toStdString(); };

@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
                                 dialogs,   folder.path().toStdString(),
                                 "quorvel", quorvel::Twips(96.0),
                                 [] {},     [](const std::string&) { return true; }};
-    quorvel::FrmAbout about(dialogs, env.twips, quorvel::ExecutablePath(env.programFolder, "quorvel"));
-    quorvel::Form2 form(env, about);
+    quorvel::AboutBox about(dialogs, env.twips, quorvel::ExecutablePath(env.programFolder, "quorvel"));
+    quorvel::MainWindow form(env, about);
     quorvel::Main(about, form, runtime);
 
     runtime.ProcessUntil(runtime.NowSeconds() + fillSeconds);

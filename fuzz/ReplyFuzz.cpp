@@ -9,9 +9,9 @@
 #include "Check.h"
 #include "FuzzInput.h"
 #include "link/Communication.h"
-#include "link/FrmComm.h"
 #include "link/PollingControl.h"
 #include "link/ProgramValues.h"
+#include "link/SerialLink.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/ScriptedPort.h"
 #include "platform/VirtualRuntime.h"
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return pieces;
     });
     ScriptedDialogs dialogs;
-    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
+    SerialLink comm{port, runtime, dialogs, "Quorvel Monitor"};
     std::int16_t portNumber = 1;
     Check(comm.ValidateCommPort(portNumber) == 0, "the scripted port opens");
     ProgramValues values;

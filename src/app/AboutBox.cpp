@@ -74,7 +74,7 @@ std::string ExecutablePath(const std::string& programFolder, const std::string& 
     return path;
 }
 
-FrmAbout::FrmAbout(Dialogs& dialogs, const Twips& twips, std::string executablePath, QWidget* parent)
+AboutBox::AboutBox(Dialogs& dialogs, const Twips& twips, std::string executablePath, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_dialogs(dialogs), m_twips(twips), m_executablePath(std::move(executablePath)) {
     setObjectName(QStringLiteral("frmAbout"));
@@ -107,7 +107,7 @@ FrmAbout::FrmAbout(Dialogs& dialogs, const Twips& twips, std::string executableP
     FixOuterSize(*this, m_twips.Size(FormWidthTwips, FormHeightTwips));
 }
 
-QLabel* FrmAbout::AddCentredLabel(const char* name, int topTwips, int heightTwips, int pointSize) {
+QLabel* AboutBox::AddCentredLabel(const char* name, int topTwips, int heightTwips, int pointSize) {
     auto* label = new QLabel(this);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(m_twips.Rect(LabelLeftTwips, topTwips, LabelWidthTwips, heightTwips));
@@ -118,7 +118,7 @@ QLabel* FrmAbout::AddCentredLabel(const char* name, int topTwips, int heightTwip
     return label;
 }
 
-void FrmAbout::showEvent(QShowEvent* event) {
+void AboutBox::showEvent(QShowEvent* event) {
     if (!m_loaded)
         Load();
     QDialog::showEvent(event);
@@ -126,7 +126,7 @@ void FrmAbout::showEvent(QShowEvent* event) {
     FixOuterSize(*this, m_twips.Size(FormWidthTwips, FormHeightTwips));
 }
 
-void FrmAbout::Load() {
+void AboutBox::Load() {
     m_loaded = true;
     setWindowTitle(QStringLiteral("About ") + QString::fromUtf8(version::ProductName));
     m_description->setText(QString::fromUtf8(version::FileDescription));
@@ -145,12 +145,12 @@ void FrmAbout::Load() {
     CenterForm(*this);
 }
 
-void FrmAbout::AboutOKClick() {
+void AboutBox::AboutOKClick() {
     m_dialogs.Beep();
     hide();
 }
 
-void FrmAbout::ShowModal(QWidget* owner) {
+void AboutBox::ShowModal(QWidget* owner) {
     setWindowModality(Qt::ApplicationModal);
     // Kept above the main window by the window manager, as a dialog of it.
     create();

@@ -26,9 +26,9 @@ std::string ExecutablePath(const std::string& programFolder, const std::string& 
 // frmAbout: the splash during start-up and the About box of the Help menu. Its texts come from the
 // version information compiled into the program and from the executable's file date, computed once
 // when the window is first shown and kept for later showings.
-class FrmAbout final : public QDialog {
+class AboutBox final : public QDialog {
 public:
-    FrmAbout(Dialogs& dialogs, const Twips& twips, std::string executablePath, QWidget* parent = nullptr);
+    AboutBox(Dialogs& dialogs, const Twips& twips, std::string executablePath, QWidget* parent = nullptr);
 
     // The picture that serves as the OK button.
     void AboutOKClick();

@@ -1,6 +1,6 @@
 #include "app/LinkStatus.h"
 
-#include "app/FrmChoosePort.h"
+#include "app/ChoosePortDialog.h"
 #include "monitor/PollingCycle.h"
 #include "monitor/PollingSequence.h"
 

@@ -5,7 +5,7 @@
 
 namespace quorvel {
 
-void Main(FrmAbout& about, Form2& form, Runtime& runtime) {
+void Main(AboutBox& about, MainWindow& form, Runtime& runtime) {
     about.show();
     runtime.ProcessPending();
     form.Show();

@@ -4,11 +4,11 @@
 
 namespace quorvel {
 
-class Form2;
-class FrmAbout;
+class MainWindow;
+class AboutBox;
 
 // The program's start: the About box as a splash, drawn once, then the main window, whose Load
 // does the start-up and hides the splash at its end.
-void Main(FrmAbout& about, Form2& form, Runtime& runtime);
+void Main(AboutBox& about, MainWindow& form, Runtime& runtime);
 
 } // namespace quorvel

@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutBox.h"
+#include "app/ChoosePortDialog.h"
 #include "app/FormSurface.h"
-#include "app/FrmChoosePort.h"
 #include "app/LinkStatus.h"
 #include "app/PageTabs.h"
 #include "app/PortSwitch.h"
@@ -16,7 +16,7 @@
 #include "images/ImageFileCommands.h"
 #include "link/LinkWatch.h"
 #include "logging/DataLog.h"
-#include "logging/FrmLogOptions.h"
+#include "logging/LogOptionsDialog.h"
 #include "monitor/RegisterMonitor.h"
 #include "trends/TrendFileCommand.h"
 #include "trends/TrendRecorder.h"
@@ -69,7 +69,7 @@ QLabel* CreateLabel(QWidget* surface, const char* name, const QString& text, con
 
 } // namespace
 
-Form2::Form2(AppEnvironment& env, FrmAbout& about)
+MainWindow::MainWindow(AppEnvironment& env, AboutBox& about)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
@@ -84,7 +84,7 @@ Form2::Form2(AppEnvironment& env, FrmAbout& about)
     KeepFixedSize();
 }
 
-Form2::~Form2() {
+MainWindow::~MainWindow() {
     m_scan.target = nullptr;
     m_chipOwner.SetOnPollingStateChanged(nullptr);
     // The pieces go before the widgets they were built on.
@@ -99,15 +99,15 @@ Form2::~Form2() {
     m_monitor.reset();
 }
 
-PollingControl& Form2::Polling() {
+PollingControl& MainWindow::Polling() {
     return *m_monitor;
 }
 
-void Form2::CreateControls() {
+void MainWindow::CreateControls() {
     const Twips& twips = m_env.twips;
     m_surface = new FormSurface(twips, this);
     setCentralWidget(m_surface);
-    m_surface->SetOnMouseMove([this] { Form2MouseMove(); });
+    m_surface->SetOnMouseMove([this] { SurfaceMouseMove(); });
     m_status = new StatusBar(this);
     setStatusBar(m_status);
     m_menus = CreateMainMenus(*menuBar());
@@ -150,7 +150,7 @@ void Form2::CreateControls() {
     m_picTrends->hide();
 }
 
-void Form2::ComposePages() {
+void MainWindow::ComposePages() {
     Runtime& runtime = m_env.runtime;
     Dialogs& dialogs = m_env.dialogs;
     m_monitor = std::make_unique<RegisterMonitor>(
@@ -230,7 +230,7 @@ void Form2::ComposePages() {
         .readingsLeftBehind = [this] { m_monitor->MarkReadingsNotRead(); }});
 }
 
-void Form2::ComposeLinkWatch() {
+void MainWindow::ComposeLinkWatch() {
     m_linkWatch = std::make_unique<LinkWatch>(
         LinkWatch::Services{.runtime = m_env.runtime,
                             .comm = m_comm,
@@ -252,7 +252,7 @@ void Form2::ComposeLinkWatch() {
     m_chipOwner.SetOnPollingStateChanged([this] { m_linkStatus->Refresh(); });
 }
 
-void Form2::OnReconnected(const RomIdReading& romId) {
+void MainWindow::OnReconnected(const RomIdReading& romId) {
     // The watch reports only a valid ROM ID; one that was shown as unread says nothing about which
     // chip was there before.
     const std::string before = m_romId->ValidText();
@@ -261,7 +261,7 @@ void Form2::OnReconnected(const RomIdReading& romId) {
         m_env.dialogs.MessageBox(DifferentChipText(before, romId.Text()), ApplicationTitle);
 }
 
-void Form2::ConnectMenus() {
+void MainWindow::ConnectMenus() {
     // No chip access may run while a menu is down; the commands turn polling back on themselves.
     for (QMenu* menu : {m_menus.mnuFile, m_menus.mnuOptions, m_menus.mnuHelp})
         connect(menu, &QMenu::aboutToShow, this, [this] { m_chipOwner.PausePolling(); });
@@ -270,25 +270,25 @@ void Form2::ConnectMenus() {
     connect(m_menus.mnuFileSaveFlashAs, &QAction::triggered, this, [this] { m_images->SaveFlashFile(); });
     connect(m_menus.mnuFileOpenRam, &QAction::triggered, this, [this] { m_images->OpenRamFile(); });
     connect(m_menus.mnuFileSaveRamAs, &QAction::triggered, this, [this] { m_images->SaveRamFile(); });
-    connect(m_menus.mnuFileOpenTrends, &QAction::triggered, this, &Form2::MnuFileOpenTrendsClick);
+    connect(m_menus.mnuFileOpenTrends, &QAction::triggered, this, &MainWindow::MnuFileOpenTrendsClick);
     connect(m_menus.mnuLog, &QAction::triggered, this, [this] { m_dataLog->MnuLogClick(); });
     connect(m_menus.mnuFileExit, &QAction::triggered, this, &QWidget::close);
     connect(m_menus.mnuOptionsUseComm1, &QAction::triggered, this, [this] { m_portSwitch->UseCommPort(1); });
     connect(m_menus.mnuOptionsUseComm2, &QAction::triggered, this, [this] { m_portSwitch->UseCommPort(2); });
-    connect(m_menus.mnuOptionsChoosePort, &QAction::triggered, this, &Form2::MnuChoosePortClick);
-    connect(m_menus.mnuLogOptions, &QAction::triggered, this, &Form2::MnuLogOptionsClick);
-    connect(m_menus.mnuOptionsFastLink, &QAction::triggered, this, &Form2::MnuOptionsFastLinkClick);
-    connect(m_menus.mnuHelpTopics, &QAction::triggered, this, &Form2::MnuHelpTopicsClick);
-    connect(m_menus.mnuHelpAbout, &QAction::triggered, this, &Form2::MnuHelpAboutClick);
+    connect(m_menus.mnuOptionsChoosePort, &QAction::triggered, this, &MainWindow::MnuChoosePortClick);
+    connect(m_menus.mnuLogOptions, &QAction::triggered, this, &MainWindow::MnuLogOptionsClick);
+    connect(m_menus.mnuOptionsFastLink, &QAction::triggered, this, &MainWindow::MnuOptionsFastLinkClick);
+    connect(m_menus.mnuHelpTopics, &QAction::triggered, this, &MainWindow::MnuHelpTopicsClick);
+    connect(m_menus.mnuHelpAbout, &QAction::triggered, this, &MainWindow::MnuHelpAboutClick);
 }
 
-void Form2::Show() {
+void MainWindow::Show() {
     if (!m_loaded)
         Load();
     show();
 }
 
-void Form2::Load() {
+void MainWindow::Load() {
     m_loaded = true;
     const Twips& twips = m_env.twips;
 
@@ -342,7 +342,7 @@ void Form2::Load() {
     m_linkStatus->Start();
 }
 
-void Form2::CreatePageShortcuts() {
+void MainWindow::CreatePageShortcuts() {
     const std::array<int, 4>& order = PageTabs::ShownInOrder();
     for (std::size_t i = 0; i < order.size(); ++i) {
         auto* shortcut = new QShortcut(
@@ -360,7 +360,7 @@ void Form2::CreatePageShortcuts() {
     }
 }
 
-void Form2::TxtPageClick(int index) {
+void MainWindow::TxtPageClick(int index) {
     m_currentPage = index;
     m_tabs->MarkSelected(index);
     struct PageState {
@@ -396,12 +396,12 @@ void Form2::TxtPageClick(int index) {
     m_cmdFocus->setFocus();
 }
 
-void Form2::TxtPageMouseMove(int index) {
+void MainWindow::TxtPageMouseMove(int index) {
     UnhighlightPageTabs();
     m_tabs->SetCaptionColor(index, Qt::red);
 }
 
-void Form2::Form2MouseMove() {
+void MainWindow::SurfaceMouseMove() {
     UnhighlightPageTabs();
     // The way back to polling after a menu was dismissed without a command. The Trends page
     // shows the polling live, so it brings polling back as the register page does.
@@ -409,12 +409,12 @@ void Form2::Form2MouseMove() {
         m_chipOwner.RestartPollingIfScanning();
 }
 
-void Form2::UnhighlightPageTabs() {
+void MainWindow::UnhighlightPageTabs() {
     for (int i = 0; i < PageTabs::AllTabs; ++i)
         m_tabs->SetCaptionColor(i, PageTabs::CaptionGrey);
 }
 
-void Form2::MnuHelpTopicsClick() {
+void MainWindow::MnuHelpTopicsClick() {
     m_chipOwner.RestartPollingIfScanning();
     const std::string path = FindHelpFile(m_env.programFolder);
     // A viewer that cannot be started is the desktop's shortcoming, not a reason to stop.
@@ -422,22 +422,22 @@ void Form2::MnuHelpTopicsClick() {
         m_env.dialogs.MessageBox(HelpViewerMissingText(path), ApplicationTitle);
 }
 
-void Form2::MnuHelpAboutClick() {
+void MainWindow::MnuHelpAboutClick() {
     m_chipOwner.RestartPollingIfScanning();
     m_about.ShowModal(this);
 }
 
-void Form2::MnuLogOptionsClick() {
+void MainWindow::MnuLogOptionsClick() {
     m_chipOwner.RestartPollingIfScanning();
     if (const auto choice = ShowLogOptions(m_values, this))
         SettingsWritten(SettingsStore(m_values).SaveLogOptions(*choice));
 }
 
-void Form2::SettingsWritten(const Result& result) {
+void MainWindow::SettingsWritten(const Result& result) {
     m_settingsNotice.Report(result, m_values.IniFileName);
 }
 
-void Form2::MnuChoosePortClick() {
+void MainWindow::MnuChoosePortClick() {
     // Polling stays paused from the menu while the user chooses; as with the port items, the switch
     // turns it back on only once the new port is open.
     const auto choice = ShowChoosePort(
@@ -450,7 +450,7 @@ void Form2::MnuChoosePortClick() {
     m_portSwitch->ChoosePort(static_cast<std::int16_t>(choice->portNumber), choice->device);
 }
 
-void Form2::MnuOptionsFastLinkClick(bool checked) {
+void MainWindow::MnuOptionsFastLinkClick(bool checked) {
     m_chipOwner.RestartPollingIfScanning();
     // Taken from the next exchange on; one already waiting ends the way it started. A file that
     // cannot be written only costs the choice at the next start, and the user hears of it.
@@ -458,39 +458,39 @@ void Form2::MnuOptionsFastLinkClick(bool checked) {
     m_status->ShowFastLink(checked);
 }
 
-void Form2::MnuFileOpenTrendsClick() {
+void MainWindow::MnuFileOpenTrendsClick() {
     m_chipOwner.RestartPollingIfScanning();
     OpenTrendFile(
         m_env.dialogs, *m_trends,
         {.senseResistor = m_values.SenseResistor, .designCapacity = m_values.DesignCapacity, .locale = {}});
 }
 
-void Form2::KeepFixedSize() {
+void MainWindow::KeepFixedSize() {
     // A minimised window is left alone; it gets its size back when it is restored.
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         return;
     FixOuterSize(*this, m_env.twips.Size(FormWidthTwips, FormHeightTwips));
 }
 
-void Form2::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // The window manager's frame is known only now; the outer size must include it.
     KeepFixedSize();
 }
 
-void Form2::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     KeepFixedSize();
 }
 
-void Form2::moveEvent(QMoveEvent* event) {
+void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     // A window manager frames the window after it is shown and then moves it; from then on the
     // frame is known and the outer size can be made right.
     KeepFixedSize();
 }
 
-void Form2::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
@@ -501,12 +501,12 @@ void Form2::changeEvent(QEvent* event) {
         KeepFixedSize();
 }
 
-void Form2::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     EndProgram();
 }
 
-void Form2::EndProgram() {
+void MainWindow::EndProgram() {
     if (m_ending)
         return;
     m_ending = true;

@@ -5,9 +5,9 @@
 #include "app/SettingsWriteNotice.h"
 #include "link/ChipOwner.h"
 #include "link/Communication.h"
-#include "link/FrmComm.h"
 #include "link/PollingControl.h"
 #include "link/ProgramValues.h"
+#include "link/SerialLink.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -21,7 +21,7 @@ namespace quorvel {
 class DataLog;
 class FlashEditor;
 class FormSurface;
-class FrmAbout;
+class AboutBox;
 class LinkStatus;
 class LinkWatch;
 class ImageFileCommands;
@@ -37,13 +37,13 @@ class TrendsPage;
 
 inline constexpr const char* ApplicationTitle = "Quorvel Monitor";
 
-// Form2, the main window: banner, readings, page tabs, one page at a time, status bar and menus.
+// MainWindow, the main window: banner, readings, page tabs, one page at a time, status bar and menus.
 // It owns the link to the board and composes the register page, the editors, the image files and
 // the data log; closing it ends the program.
-class Form2 final : public QMainWindow {
+class MainWindow final : public QMainWindow {
 public:
-    Form2(AppEnvironment& env, FrmAbout& about);
-    ~Form2() override;
+    MainWindow(AppEnvironment& env, AboutBox& about);
+    ~MainWindow() override;
 
     // Loads the window (the whole start-up, see Load) the first time, then shows it.
     void Show();
@@ -53,11 +53,11 @@ public:
     void TxtPageClick(int index);
     void TxtPageMouseMove(int index);
     // The pointer is over the window's own surface.
-    void Form2MouseMove();
+    void SurfaceMouseMove();
     void UnhighlightPageTabs();
 
     ProgramValues& Values() { return m_values; }
-    FrmComm& Comm() { return m_comm; }
+    SerialLink& Comm() { return m_comm; }
     Communication& Link() { return m_link; }
     ChipOwner& ChipAccess() { return m_chipOwner; }
     PollingControl& Polling();
@@ -103,10 +103,10 @@ private:
     void EndProgram();
 
     AppEnvironment& m_env;
-    FrmAbout& m_about;
+    AboutBox& m_about;
     ProgramValues m_values;
     SettingsWriteNotice m_settingsNotice;
-    FrmComm m_comm;
+    SerialLink m_comm;
     ScanForward m_scan;
     Communication m_link;
     ChipOwner m_chipOwner;

@@ -2,9 +2,9 @@
 
 #include "link/ChipOwner.h"
 #include "link/Communication.h"
-#include "link/FrmComm.h"
 #include "link/LinkWatch.h"
 #include "link/ProgramValues.h"
+#include "link/SerialLink.h"
 #include "platform/Result.h"
 #include "platform/Runtime.h"
 
@@ -21,7 +21,7 @@ class PortSwitch {
 public:
     struct Services {
         Runtime& runtime;
-        FrmComm& comm;
+        SerialLink& comm;
         Communication& link;
         ProgramValues& values;
         ChipOwner& chipOwner;

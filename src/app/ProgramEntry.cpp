@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
         quorvel::OpenWithDesktopViewer, settings.file,
         [](const std::vector<std::string>& alsoThese) { return quorvel::ListSerialDevices(alsoThese); }};
 
-    quorvel::FrmAbout about(dialogs, env.twips, quorvel::ExecutablePath(folder, baseName));
-    quorvel::Form2 form(env, about);
+    quorvel::AboutBox about(dialogs, env.twips, quorvel::ExecutablePath(folder, baseName));
+    quorvel::MainWindow form(env, about);
     dialogs.SetParent(&form);
     // A stop asked by a signal (logout, a service manager, Ctrl+C) ends the program as closing the
     // window does: the log is closed and the port released with its lock.

@@ -52,11 +52,11 @@ struct FlashEditor::Impl {
         txtFlashWrite = MakeInPlaceEditor(panel, "txtFlashWrite");
         txtProgFlashSign =
             MakeProgrammingSign(panel, "txtProgFlashSign", ProgrammingFlash, twips, {3360, 2400, 3855, 495});
-        Label1[0] = MakeHintLabel(panel, "Label10", "Click above to read a single page", twips,
-                                  {120, 3480, 855, 615});
-        Label1[1] = MakeHintLabel(panel, "Label11",
-                                  "Click in a single grid cell to edit. Press enter to update flash memory",
-                                  twips, {2880, 3480, 5415, 615});
+        hints[0] = MakeHintLabel(panel, "Label10", "Click above to read a single page", twips,
+                                 {120, 3480, 855, 615});
+        hints[1] = MakeHintLabel(panel, "Label11",
+                                 "Click in a single grid cell to edit. Press enter to update flash memory",
+                                 twips, {2880, 3480, 5415, 615});
         ggg.SetOnMouseDown([this](const EditorGrid::Press& press) { GggMouseDown(press); });
         ggg.SetOnClick([this] { OnGggClick(); });
         QObject::connect(cmdReadFlash, &QPushButton::clicked, owner,
@@ -106,7 +106,7 @@ struct FlashEditor::Impl {
     QPushButton* cmdWriteAllFlash = nullptr;
     QLineEdit* txtFlashWrite = nullptr;
     QLineEdit* txtProgFlashSign = nullptr;
-    std::array<QLabel*, 2> Label1{};
+    std::array<QLabel*, 2> hints{};
 
     std::array<bool, 3> flashPageRead{}; // pages 1 and 2; index 0 unused
     int FlashGridMouseX = 0;

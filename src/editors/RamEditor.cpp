@@ -35,12 +35,12 @@ const QColor ReadingColor(0xFF, 0x00, 0x00);
 
 struct RamEditor::Impl {
     Impl(QObject* editor, EditorServices s, QWidget* panel, const Twips& t)
-        : owner(editor), services(std::move(s)), twips(t), gg(panel, "gg", t, 3, 17, 1, 1),
+        : owner(editor), services(std::move(s)), twips(t), grid(panel, "gg", t, 3, 17, 1, 1),
           image(Cell::First, Cell::Last) {
         image.SetOnChange([this](int address) {
-            gg.SetText(Cell::Row(address), Cell::Column(address), image.Text(address));
+            grid.SetText(Cell::Row(address), Cell::Column(address), image.Text(address));
         });
-        gg.Widget()->move(twips.Point(120, 480));
+        grid.Widget()->move(twips.Point(120, 480));
         cmdReadRam =
             MakeButton(panel, "cmdReadRam", "Read RAM, Display on Grid", twips, {240, 3120, 2895, 495});
         cmdWriteAllRam =
@@ -54,13 +54,13 @@ struct RamEditor::Impl {
         txtRamWrite = MakeInPlaceEditor(panel, "txtRamWrite");
         txtProgRamSign =
             MakeProgrammingSign(panel, "txtProgRamSign", "Programming RAM", twips, {360, 4560, 2535, 495});
-        Label1[0] = MakeTitleLabel(panel, "Label12", "Page 0, 32 bytes of flash shadowed RAM", twips,
-                                   {3720, 120, 3735, 255});
-        Label1[1] =
+        titleAndHint[0] = MakeTitleLabel(panel, "Label12", "Page 0, 32 bytes of flash shadowed RAM", twips,
+                                         {3720, 120, 3735, 255});
+        titleAndHint[1] =
             MakeHintLabel(panel, "Label13", "Click in a single grid cell to edit. Press enter to update RAM",
                           twips, {1320, 2280, 4695, 375});
 
-        gg.SetOnClick([this] { OnGgClick(); });
+        grid.SetOnClick([this] { OnGgClick(); });
         QObject::connect(cmdReadRam, &QPushButton::clicked, owner,
                          [this] { Command(&Impl::ReadRam, Untouched); });
         QObject::connect(cmdWriteAllRam, &QPushButton::clicked, owner,
@@ -104,7 +104,7 @@ struct RamEditor::Impl {
     QObject* owner; // the context of the controls' connections: they end with the editor
     EditorServices services;
     Twips twips;
-    EditorGrid gg;
+    EditorGrid grid;
     // The bytes the data cells of `gg` show.
     MemoryImage image;
     QPushButton* cmdReadRam = nullptr;
@@ -113,29 +113,29 @@ struct RamEditor::Impl {
     QPushButton* cmdFlash2Ram = nullptr;
     QLineEdit* txtRamWrite = nullptr;
     QLineEdit* txtProgRamSign = nullptr;
-    std::array<QLabel*, 2> Label1{}; // Label1(2) and Label1(3)
+    std::array<QLabel*, 2> titleAndHint{}; // Label1(2) and Label1(3)
     // The data cell the byte editor was opened over (see the flash editor).
     std::optional<std::pair<int, int>> editCell;
 };
 
 void RamEditor::Impl::InitRamGrid() {
-    gg.SetSizeTwips(9975, 1680);
-    gg.SetRowHeightTwips(0, 370);
-    for (int column = Cell::FirstDataColumn; column < gg.Columns(); ++column) {
-        gg.SetColumnWidthTwips(column, 550);
-        gg.SetText(0, column, HexByte(column - Cell::FirstDataColumn).substr(1));
-        gg.SetCentred(0, column);
+    grid.SetSizeTwips(9975, 1680);
+    grid.SetRowHeightTwips(0, 370);
+    for (int column = Cell::FirstDataColumn; column < grid.Columns(); ++column) {
+        grid.SetColumnWidthTwips(column, 550);
+        grid.SetText(0, column, HexByte(column - Cell::FirstDataColumn).substr(1));
+        grid.SetCentred(0, column);
     }
-    gg.SetColumnWidthTwips(0, 990);
+    grid.SetColumnWidthTwips(0, 990);
     for (int row = 1; row <= 2; ++row) {
-        gg.SetRowHeightTwips(row, 600);
-        gg.SetCentred(row, 0);
-        for (int column = Cell::FirstDataColumn; column < gg.Columns(); ++column)
-            gg.SetCentred(row, column);
+        grid.SetRowHeightTwips(row, 600);
+        grid.SetCentred(row, 0);
+        for (int column = Cell::FirstDataColumn; column < grid.Columns(); ++column)
+            grid.SetCentred(row, column);
     }
-    gg.SetText(1, 0, "0");
-    gg.SetText(2, 0, "1");
-    gg.SetPicture(0, 0, MsnLsnPicture(twips));
+    grid.SetText(1, 0, "0");
+    grid.SetText(2, 0, "1");
+    grid.SetPicture(0, 0, MsnLsnPicture(twips));
 }
 
 void RamEditor::Impl::CloseEditor() {
@@ -156,16 +156,16 @@ void RamEditor::Impl::ReadRam() {
     {
         BusyPointer busy;
         CloseEditor();
-        const QColor foreColor = gg.CellForeColor(gg.Row(), gg.Column());
+        const QColor foreColor = grid.CellForeColor(grid.Row(), grid.Column());
         for (int row = 1; row <= 2; ++row) {
-            gg.SetCellStyle(row, 0, true, ReadingColor);
+            grid.SetCellStyle(row, 0, true, ReadingColor);
             const MemoryBytes bytes = ReadMemory(Link(), Cell::Of(row, Cell::FirstDataColumn), RowBytes);
             const std::vector<int> rowFailed = bytes.FailedAddresses();
             failed.insert(failed.end(), rowFailed.begin(), rowFailed.end());
-            HiddenWhileFilling hidden(gg);
+            HiddenWhileFilling hidden(grid);
             image.SetRead(bytes);
-            gg.SetCellStyle(row, 0, false, foreColor);
-            gg.SetCurrent(0, 0);
+            grid.SetCellStyle(row, 0, false, foreColor);
+            grid.SetCurrent(0, 0);
         }
     }
     services.chipOwner.PollingTimer().SetEnabled(true);
@@ -181,7 +181,7 @@ void RamEditor::Impl::ReadRam() {
 // The cells of every byte read back show what the chip holds.
 void RamEditor::Impl::ShowReadBack(const WriteOutcome& outcome) {
     for (const MemoryBytes& bytes : outcome.readBack) {
-        HiddenWhileFilling hidden(gg);
+        HiddenWhileFilling hidden(grid);
         image.SetRead(bytes);
     }
 }
@@ -189,11 +189,11 @@ void RamEditor::Impl::ShowReadBack(const WriteOutcome& outcome) {
 // The editor opens without touching the chip, but not while a command holds it; put off behind a
 // polling tick, it opens over the cell that was clicked, whatever presses come meanwhile.
 void RamEditor::Impl::OnGgClick() {
-    const int row = gg.Row();
-    const int column = gg.Column();
+    const int row = grid.Row();
+    const int column = grid.Column();
     services.chipOwner.RunCommand(
         [this, row, column] {
-            gg.SetCurrent(row, column);
+            grid.SetCurrent(row, column);
             GgClick();
         },
         Untouched);
@@ -202,10 +202,10 @@ void RamEditor::Impl::OnGgClick() {
 void RamEditor::Impl::GgClick() {
     // After a read or a write the fixed corner cell is current, and a press below the last row
     // does not move it: with no byte under the current cell, no editor opens.
-    if (!gg.IsDataCell(gg.Row(), gg.Column()))
+    if (!grid.IsDataCell(grid.Row(), grid.Column()))
         return;
-    editCell = std::make_pair(gg.Row(), gg.Column());
-    OpenEditorOverCell(txtRamWrite, gg, gg.Row(), gg.Column(), twips);
+    editCell = std::make_pair(grid.Row(), grid.Column());
+    OpenEditorOverCell(txtRamWrite, grid, grid.Row(), grid.Column(), twips);
 }
 
 void RamEditor::Impl::TxtRamWriteEnter() {
@@ -224,7 +224,7 @@ void RamEditor::Impl::TxtRamWriteEnter() {
     const WriteOutcome outcome = WriteRamByte(Link(), Cell::Of(row, column), value);
     CloseEditor();
     ShowReadBack(outcome);
-    gg.SetCurrent(0, 0);
+    grid.SetCurrent(0, 0);
     Wait(SettleSeconds);
     Warn(WriteOutcomeMessage(outcome, WritingRam));
 }
@@ -250,11 +250,11 @@ void RamEditor::Impl::CmdWriteAllRamClick() {
     {
         BusyPointer busy;
         txtProgRamSign->move(txtProgRamSign->x(),
-                             gg.CellRect(gg.Row(), gg.Column()).top() + twips.ToPixels(2000));
+                             grid.CellRect(grid.Row(), grid.Column()).top() + twips.ToPixels(2000));
         txtProgRamSign->show();
         txtProgRamSign->raise();
         outcome = WriteRamBlock(Link(), values, [this](int address) {
-            gg.SetCurrent(Cell::Row(address), Cell::Column(address));
+            grid.SetCurrent(Cell::Row(address), Cell::Column(address));
         });
         ShowReadBack(outcome);
         txtProgRamSign->hide();
@@ -300,14 +300,14 @@ void RamEditor::EnableAfterImageOpened() {
 }
 
 std::string RamEditor::CellText(int row, int column) const {
-    return m_impl->gg.Text(row, column);
+    return m_impl->grid.Text(row, column);
 }
 
 void RamEditor::SetCellText(int row, int column, const std::string& text) {
-    if (m_impl->gg.IsDataCell(row, column))
+    if (m_impl->grid.IsDataCell(row, column))
         m_impl->image.SetText(Cell::Of(row, column), text);
     else
-        m_impl->gg.SetText(row, column, text);
+        m_impl->grid.SetText(row, column, text);
 }
 
 MemoryImage& RamEditor::Image() {

@@ -17,7 +17,7 @@ namespace quorvel {
 // - A tick starts only while no command holds the chip, and never inside another tick.
 // - A command that arrives while a tick runs starts the moment that tick has ended.
 // - A command that arrives while another one waits or runs is refused with a beep.
-// The owner keeps the polling timer (Timer1) too, so pausing and resuming polling happen here only.
+// The owner keeps the polling timer too, so pausing and resuming polling happen here only.
 class ChipOwner {
 public:
     static constexpr int PollingIntervalMilliseconds = 200;
@@ -43,7 +43,7 @@ public:
     ChipOwner& operator=(const ChipOwner&) = delete;
     ~ChipOwner();
 
-    // Timer1: each of its ticks runs `tick` when the chip is free.
+    // The polling timer: each of its ticks runs `tick` when the chip is free.
     Timer& PollingTimer() { return *m_timer; }
     void SetPollingTick(std::function<void()> tick) { m_tick = std::move(tick); }
     // Runs after each tick as a part of it (no command starts before it ends), for chip work that

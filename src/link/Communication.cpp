@@ -15,7 +15,7 @@ std::string HexByte(int value) {
     return text;
 }
 
-Communication::Communication(FrmComm& comm, Runtime& runtime, ProgramValues& values, const ScanState& scan)
+Communication::Communication(SerialLink& comm, Runtime& runtime, ProgramValues& values, const ScanState& scan)
     : m_comm(comm), m_runtime(runtime), m_values(values), m_scan(scan) {}
 
 void Communication::SendFrame(std::int16_t FrameLength, std::int16_t ReplyLength) {

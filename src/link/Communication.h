@@ -1,10 +1,10 @@
 #pragma once
 
 #include "link/ChipMap.h"
-#include "link/FrmComm.h"
 #include "link/PollingControl.h"
 #include "link/ProgramValues.h"
 #include "link/RomId.h"
+#include "link/SerialLink.h"
 #include "platform/Runtime.h"
 
 #include <array>
@@ -32,7 +32,7 @@ public:
     static constexpr int ValueByte = 4;     // the reply byte that carries a byte read
     static constexpr int RomIdAttempts = 3; // reads of the ROM ID before it counts as unread
 
-    Communication(FrmComm& comm, Runtime& runtime, ProgramValues& values, const ScanState& scan);
+    Communication(SerialLink& comm, Runtime& runtime, ProgramValues& values, const ScanState& scan);
 
     void SendFrame(std::int16_t FrameLength, std::int16_t ReplyLength);
     // `value` is set only from a reply in sync that is one whole reply; after any other outcome
@@ -63,7 +63,7 @@ private:
     std::int16_t Exchange();
     void AwaitReply(bool chipAtWork, std::uint64_t fillsBeforeFrame);
 
-    FrmComm& m_comm;
+    SerialLink& m_comm;
     Runtime& m_runtime;
     ProgramValues& m_values;
     const ScanState& m_scan;

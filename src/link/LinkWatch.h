@@ -2,9 +2,9 @@
 
 #include "link/ChipOwner.h"
 #include "link/Communication.h"
-#include "link/FrmComm.h"
 #include "link/ProgramValues.h"
 #include "link/RomId.h"
+#include "link/SerialLink.h"
 #include "platform/Runtime.h"
 
 #include <functional>
@@ -29,7 +29,7 @@ public:
     };
     struct Services {
         Runtime& runtime;
-        FrmComm& comm;
+        SerialLink& comm;
         Communication& link;
         ChipOwner& chipOwner;
         ProgramValues& values;

@@ -17,7 +17,7 @@ class PollingControl : public ScanState {
 public:
     // Ticks or unticks "Scan" as a click would; its handler switches the polling timer with it.
     virtual void SetScanChecked(bool checked) = 0;
-    virtual Timer& Timer1() = 0;
+    virtual Timer& PollingTimer() = 0;
 };
 
 } // namespace quorvel

@@ -133,7 +133,7 @@ std::vector<LabelPlace> LabelTable(MainReadings& r) {
         {&r.lblVltg, "lblVltg", "", Look::Reading, {8280, 1800, 685, h}},
         {&r.lblVoltUnit[3], "lblVoltUnit3", "mV", Look::Caption, {9000, 1800, 375, h}},
 
-        {&r.lblextra2, "lblextra2", "", Look::Direction, {9720, 1320, 1455, 375}},
+        {&r.lblDirection, "lblextra2", "", Look::Direction, {9720, 1320, 1455, 375}},
 
         // The temperature line. The value ends in four blanks and "°C" and is right-aligned to the
         // edge of the "°C" label, so that its unit falls exactly on that label's and the two read
@@ -247,7 +247,7 @@ void MainReadings::StackInOrder() {
         label->raise();
     for (QLabel* label : lblVoltUnit)
         label->raise();
-    for (QWidget* widget : std::initializer_list<QWidget*>{lblextra2, lblGeneric[1], lblTemperature,
+    for (QWidget* widget : std::initializer_list<QWidget*>{lblDirection, lblGeneric[1], lblTemperature,
                                                            lblGeneric[5], cmdSleep, chkScan, lblScan})
         widget->raise();
 }
@@ -304,7 +304,7 @@ void MainReadings::ShowMeters(const MeterReadout& readout) {
 }
 
 void MainReadings::SetDirection(const std::string& caption) {
-    SetLabelText(lblextra2, caption);
+    SetLabelText(lblDirection, caption);
 }
 
 void MainReadings::ShowCurrent(bool voltages, bool temperature, bool counters) {

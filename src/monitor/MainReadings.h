@@ -59,7 +59,7 @@ public:
     std::array<QLabel*, 4> lblVoltUnit{}; // the "mV" beside each voltage value
     std::array<QLabel*, 8> lblMeterLabel{};
     std::array<QLabel*, 8> lblMeter{}; // there is no lblMeter(3)
-    QLabel* lblextra2 = nullptr;       // lblextra(2): "Charging" / "Discharge"
+    QLabel* lblDirection = nullptr;    // lblextra(2): "Charging" / "Discharge"
     QLabel* lblTemperature = nullptr;
     QPushButton* cmdSleep = nullptr;
     QCheckBox* chkScan = nullptr;

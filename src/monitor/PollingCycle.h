@@ -22,7 +22,7 @@ struct RegisterRow;
 // The text status panel 1 shows for a chip access's result code (none for an unknown code).
 std::optional<std::string> ResultStatusText(std::int16_t resultCode);
 
-// The Timer1 tick on the register page: one step of the 18-step cycle (the chip's side of it is the
+// The polling timer's tick on the register page: one step of the 18-step cycle (the chip's side of it is the
 // PollingSequence) shown in the register grid, the bit display, the readings and the meters, or,
 // with no window, shown nowhere.
 // The tick yields to the user interface at fixed points and waits for every reply with events

@@ -207,12 +207,12 @@ void RegisterControls::MakeClearButtons() {
     QObject::connect(cmdClrAll, &QPushButton::clicked, &m_context, [this] { OnClrAllClick(); });
 }
 
-void RegisterControls::InitNonGridObjects(const RegisterGrid& g, int gLeftTwips, int gTopTwips) {
+void RegisterControls::InitNonGridObjects(const RegisterGrid& grid, int gridLeftTwips, int gridTopTwips) {
     for (const auto& [control, place] : Placements(*this)) {
         const int widthTwips =
-            place.widthTwips == FullCellWidth ? g.CellWidth(place.column) : place.widthTwips;
-        const QPoint topLeft = m_twips.Point(gLeftTwips + g.CellLeft(place.column) + place.dxTwips,
-                                             gTopTwips + g.CellTop(place.row) + place.dyTwips);
+            place.widthTwips == FullCellWidth ? grid.CellWidth(place.column) : place.widthTwips;
+        const QPoint topLeft = m_twips.Point(gridLeftTwips + grid.CellLeft(place.column) + place.dxTwips,
+                                             gridTopTwips + grid.CellTop(place.row) + place.dyTwips);
         const int height = place.heightTwips == OwnHeight ? control->sizeHint().height()
                                                           : m_twips.ToPixels(place.heightTwips);
         control->setGeometry(QRect(topLeft, QSize(m_twips.ToPixels(widthTwips), height)));

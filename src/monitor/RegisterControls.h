@@ -27,7 +27,7 @@ public:
     RegisterControls(QWidget* picRegisters, const Twips& twips, MonitorData& data);
 
     // Places every control over its cell (positions from the grid's cell geometry) and fills the list.
-    void InitNonGridObjects(const RegisterGrid& g, int gLeftTwips, int gTopTwips);
+    void InitNonGridObjects(const RegisterGrid& grid, int gridLeftTwips, int gridTopTwips);
     // The STAT level label on the main window, shown only while GPIEN is off.
     void SetStatLabel(QLabel* lblStat) { m_lblStat = lblStat; }
 

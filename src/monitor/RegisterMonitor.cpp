@@ -48,16 +48,16 @@ QPixmap DeadCellPicture(const Twips& twips) {
 // The register page's drawing of the polling cycle: its grid, bit display and readings.
 class RegisterPageView final : public PollingView {
 public:
-    RegisterPageView(RegisterGrid& g, RegisterControls& controls, MainReadings& readings)
-        : m_g(g), m_controls(controls), m_readings(readings) {}
+    RegisterPageView(RegisterGrid& grid, RegisterControls& controls, MainReadings& readings)
+        : m_grid(grid), m_controls(controls), m_readings(readings) {}
 
     void SetRowHighlight(int row, bool on) override {
         static const QColor Highlight(255, 255, 0);
         static const QColor Plain(255, 255, 255);
         for (int col : {GridCol::Binary, GridCol::Hex, GridCol::Dec})
-            m_g.SetCellBackColor(row, col, on ? Highlight : Plain);
+            m_grid.SetCellBackColor(row, col, on ? Highlight : Plain);
     }
-    void SetCellText(int row, int col, const std::string& text) override { m_g.SetText(row, col, text); }
+    void SetCellText(int row, int col, const std::string& text) override { m_grid.SetText(row, col, text); }
     void BoldRegisterBits(int row, int value) override { m_controls.BoldRegisterBits(row, value); }
     void DisplayWoeMicroVolts(int registerByte) override { m_controls.DisplayWoeMicroVolts(registerByte); }
     void EnableClearButtons() override { m_controls.EnableClearButtons(); }
@@ -68,7 +68,7 @@ public:
     void SetStat(bool visible, const std::string& caption) override { m_readings.SetStat(visible, caption); }
     void SetRowCurrent(int row, bool current) override {
         for (int col : {GridCol::Binary, GridCol::Hex, GridCol::Dec, GridCol::TotalDec})
-            m_g.SetCellForeColor(row, col, current ? QColor() : NotCurrentColor());
+            m_grid.SetCellForeColor(row, col, current ? QColor() : NotCurrentColor());
     }
     void ShowWhatIsCurrent(const MonitorState& state) override {
         const bool counters = !state.NotRead(Reading::Dcr) && !state.NotRead(Reading::Ccr) &&
@@ -77,7 +77,7 @@ public:
     }
 
 private:
-    RegisterGrid& m_g;
+    RegisterGrid& m_grid;
     RegisterControls& m_controls;
     MainReadings& m_readings;
 };
@@ -87,8 +87,8 @@ private:
 struct RegisterMonitor::Impl {
     Impl(MonitorServices s, QWidget* formWidget, QWidget* panel, const Twips& layoutTwips)
         : services(std::move(s)), twips(layoutTwips), form(formWidget), picRegisters(panel),
-          readings(form, twips), g(new RegisterGrid(panel, twips, LayoutFont("MS Sans Serif", 8.25))),
-          controls(panel, twips, data), view(*g, controls, readings),
+          readings(form, twips), grid(new RegisterGrid(panel, twips, LayoutFont("MS Sans Serif", 8.25))),
+          controls(panel, twips, data), view(*grid, controls, readings),
           cycle({.runtime = services.runtime,
                  .link = services.link,
                  .values = services.values,
@@ -108,7 +108,7 @@ struct RegisterMonitor::Impl {
     QWidget* picRegisters;
     MonitorData data;
     MainReadings readings;
-    RegisterGrid* g;
+    RegisterGrid* grid;
     RegisterControls controls;
     RegisterPageView view;
     PollingCycle cycle;
@@ -119,10 +119,10 @@ RegisterMonitor::RegisterMonitor(MonitorServices services, QWidget* form, QWidge
                                  const Twips& twips)
     : m_impl(std::make_unique<Impl>(std::move(services), form, picRegisters, twips)) {
     Impl& impl = *m_impl;
-    impl.g->setObjectName(QStringLiteral("g"));
-    impl.g->setGeometry(twips.Rect(GridLeftTwips, GridTopTwips, GridWidthTwips, GridHeightTwips));
-    impl.g->SetFocusTarget(picRegisters);
-    impl.g->lower(); // the bit boxes, toggles, list and buttons lie over it
+    impl.grid->setObjectName(QStringLiteral("g"));
+    impl.grid->setGeometry(twips.Rect(GridLeftTwips, GridTopTwips, GridWidthTwips, GridHeightTwips));
+    impl.grid->SetFocusTarget(picRegisters);
+    impl.grid->lower(); // the bit boxes, toggles, list and buttons lie over it
     impl.controls.SetStatLabel(impl.readings.lblStat);
     // Nothing has been read yet.
     impl.view.ShowWhatIsCurrent(impl.data.state);
@@ -150,56 +150,56 @@ RegisterMonitor::~RegisterMonitor() {
 }
 
 void RegisterMonitor::Impl::InitRegisterGrid() {
-    g->SetCols(static_cast<int>(GridColumns.size()));
-    g->SetRows(GridRows);
-    g->SetFixedRows(1);
-    g->SetRowHeight(0, HeaderHeightTwips);
-    for (int row = 1; row < g->Rows(); ++row)
-        g->SetRowHeight(row, RowHeightTwips);
+    grid->SetCols(static_cast<int>(GridColumns.size()));
+    grid->SetRows(GridRows);
+    grid->SetFixedRows(1);
+    grid->SetRowHeight(0, HeaderHeightTwips);
+    for (int row = 1; row < grid->Rows(); ++row)
+        grid->SetRowHeight(row, RowHeightTwips);
 
     const QPixmap deadCell = DeadCellPicture(twips);
     for (const RegisterRow& reg : RegisterTable) {
         if (reg.decDead)
-            g->SetCellPicture(reg.row, GridCol::Dec, deadCell);
+            grid->SetCellPicture(reg.row, GridCol::Dec, deadCell);
         if (reg.totalDead)
-            g->SetCellPicture(reg.row, GridCol::TotalDec, deadCell);
+            grid->SetCellPicture(reg.row, GridCol::TotalDec, deadCell);
     }
 
     const Qt::Alignment centre = Qt::AlignCenter;
     const Qt::Alignment rightCentre = Qt::AlignRight | Qt::AlignVCenter;
     for (int col = 0; col < static_cast<int>(GridColumns.size()); ++col) {
         const GridColumn& column = GridColumns[static_cast<std::size_t>(col)];
-        g->SetCellAlignment(0, col, centre);
+        grid->SetCellAlignment(0, col, centre);
         if (col == GridCol::TotalDec)
-            g->SetWordWrap(true);
-        g->SetCellFontSize(0, col, column.headerPointSize);
-        g->SetText(0, col, std::string(column.header));
-        g->SetColWidth(col, column.widthTwips);
+            grid->SetWordWrap(true);
+        grid->SetCellFontSize(0, col, column.headerPointSize);
+        grid->SetText(0, col, std::string(column.header));
+        grid->SetColWidth(col, column.widthTwips);
         for (const RegisterRow& reg : RegisterTable) {
             switch (col) {
             case GridCol::Addr:
-                g->SetText(reg.row, col, AddressText(reg.address));
-                g->SetCellAlignment(reg.row, col, centre);
+                grid->SetText(reg.row, col, AddressText(reg.address));
+                grid->SetCellAlignment(reg.row, col, centre);
                 break;
             case GridCol::Name:
-                g->SetText(reg.row, col, std::string(reg.name));
-                g->SetCellAlignment(reg.row, col, centre);
+                grid->SetText(reg.row, col, std::string(reg.name));
+                grid->SetCellAlignment(reg.row, col, centre);
                 break;
             case GridCol::Description:
                 if (!reg.description.empty()) {
-                    g->SetText(reg.row, col, std::string(reg.description));
-                    g->SetCellAlignment(reg.row, col, rightCentre);
+                    grid->SetText(reg.row, col, std::string(reg.description));
+                    grid->SetCellAlignment(reg.row, col, rightCentre);
                 }
                 break;
             case GridCol::Hex:
-                g->SetCellAlignment(reg.row, col, rightCentre);
+                grid->SetCellAlignment(reg.row, col, rightCentre);
                 break;
             default:
                 break;
             }
         }
     }
-    controls.InitNonGridObjects(*g, GridLeftTwips, GridTopTwips);
+    controls.InitNonGridObjects(*grid, GridLeftTwips, GridTopTwips);
 }
 
 void RegisterMonitor::Impl::OnSleepClick() {
@@ -233,7 +233,7 @@ bool RegisterMonitor::ScanChecked() const {
 void RegisterMonitor::SetScanChecked(bool checked) {
     m_impl->readings.chkScan->setChecked(checked);
 }
-Timer& RegisterMonitor::Timer1() {
+Timer& RegisterMonitor::PollingTimer() {
     return m_impl->services.chipOwner.PollingTimer();
 }
 const MonitorState& RegisterMonitor::State() const {

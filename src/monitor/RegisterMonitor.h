@@ -24,7 +24,7 @@ namespace quorvel {
 struct MonitorServices {
     Runtime& runtime;
     Communication& link;
-    // Runs the polling tick on Timer1, and Sleep as a command.
+    // Runs the polling tick on the polling timer, and Sleep as a command.
     ChipOwner& chipOwner;
     Dialogs& dialogs;
     ProgramValues& values;
@@ -38,7 +38,7 @@ struct MonitorServices {
 // The register page and everything that belongs to it: the register grid `g` with the bit boxes,
 // toggles, WOE list and clear buttons laid over it (on picRegisters); the readings on the main
 // window's surface (battery symbol, voltages with their blocker panels, meters, charge direction,
-// temperature); "Sleep" and "Scan"; and the polling cycle that the chip's owner runs on Timer1.
+// temperature); "Sleep" and "Scan"; and the polling cycle that the chip's owner runs on the polling timer.
 class RegisterMonitor final : public QObject, public PollingControl {
 public:
     // `form` is the main window's surface (client area), `picRegisters` the register page panel.
@@ -57,7 +57,7 @@ public:
 
     bool ScanChecked() const override;
     void SetScanChecked(bool checked) override;
-    Timer& Timer1() override;
+    Timer& PollingTimer() override;
 
     const MonitorState& State() const;
     // The serial device went away, or the port was switched: every reading counts as not taken

@@ -69,8 +69,8 @@ protected:
         Main(*about, *form, runtime);
     }
     void Build() {
-        about = std::make_unique<FrmAbout>(dialogs, env.twips, ExecutablePath(folder, "quorvel"));
-        form = std::make_unique<Form2>(env, *about);
+        about = std::make_unique<AboutBox>(dialogs, env.twips, ExecutablePath(folder, "quorvel"));
+        form = std::make_unique<MainWindow>(env, *about);
     }
 
     std::string Ini() const { return folder + "/QUORVEL.ini"; }
@@ -151,8 +151,8 @@ protected:
                            listedWith.push_back(alsoThese);
                            return serialDevices;
                        }};
-    std::unique_ptr<FrmAbout> about;
-    std::unique_ptr<Form2> form;
+    std::unique_ptr<AboutBox> about;
+    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace quorvel::test

@@ -1,5 +1,5 @@
 #include "AppFixture.h"
-#include "app/FrmChoosePort.h"
+#include "app/ChoosePortDialog.h"
 #include "app/SettingsWriteNotice.h"
 
 #include <QLabel>
@@ -33,9 +33,9 @@ std::vector<QString> Row(QTableWidget& table, int row) {
     return cells;
 }
 
-class FrmChoosePortTest : public ::testing::Test {
+class ChoosePortDialogTest : public ::testing::Test {
 protected:
-    FrmChoosePort::CurrentDevice Current() {
+    ChoosePortDialog::CurrentDevice Current() {
         return [this](int portNumber) { return portNumber == 2 ? port2 : port1; };
     }
     SerialDeviceLister Lister() {
@@ -51,8 +51,8 @@ protected:
     std::vector<std::string> askedAbout;
 };
 
-TEST_F(FrmChoosePortTest, ListsEachDeviceWithItsFactsAndSelectsThePortInUse) {
-    FrmChoosePort dialog(Lister(), Current(), 1);
+TEST_F(ChoosePortDialogTest, ListsEachDeviceWithItsFactsAndSelectsThePortInUse) {
+    ChoosePortDialog dialog(Lister(), Current(), 1);
     EXPECT_EQ(askedAbout, (std::vector<std::string>{"/dev/ttyUSB0", "/dev/ttyS1"}));
     QTableWidget& table = dialog.lstDevices();
     ASSERT_EQ(table.rowCount(), 2);
@@ -69,9 +69,9 @@ TEST_F(FrmChoosePortTest, ListsEachDeviceWithItsFactsAndSelectsThePortInUse) {
               QStringLiteral("Port 1 opens /dev/ttyUSB0 now ([Ports] of /opt/quorvel/QUORVEL.ini)."));
 }
 
-TEST_F(FrmChoosePortTest, TheOtherPortShowsWhatItOpensAndNeedsADeviceChosen) {
+TEST_F(ChoosePortDialogTest, TheOtherPortShowsWhatItOpensAndNeedsADeviceChosen) {
     port2 = PortDevice(ById, "/opt/quorvel/QUORVEL.ini");
-    FrmChoosePort dialog(Lister(), Current(), 1);
+    ChoosePortDialog dialog(Lister(), Current(), 1);
     dialog.lstDevices().selectRow(1);
     dialog.optPort(2).setChecked(true);
     ASSERT_TRUE(dialog.Selection());
@@ -95,8 +95,8 @@ TEST_F(FrmChoosePortTest, TheOtherPortShowsWhatItOpensAndNeedsADeviceChosen) {
     EXPECT_FALSE(dialog.cmdOK().isEnabled()) << "OK waits for a device";
 }
 
-TEST_F(FrmChoosePortTest, RefreshListsAgainAndKeepsTheChosenDeviceWhereItMoved) {
-    FrmChoosePort dialog(Lister(), Current(), 2);
+TEST_F(ChoosePortDialogTest, RefreshListsAgainAndKeepsTheChosenDeviceWhereItMoved) {
+    ChoosePortDialog dialog(Lister(), Current(), 2);
     EXPECT_TRUE(dialog.optPort(2).isChecked());
     dialog.lstDevices().selectRow(0);
     // An adapter plugged in meanwhile sorts before the chosen one.
@@ -122,9 +122,9 @@ protected:
         port.ClearFrames();
     }
     // Works the modal dialog once it is up, then lets the menu command carry on.
-    void WithDialog(std::function<void(FrmChoosePort&)> work) {
+    void WithDialog(std::function<void(ChoosePortDialog&)> work) {
         QTimer::singleShot(0, [work = std::move(work)] {
-            auto* dialog = dynamic_cast<FrmChoosePort*>(QApplication::activeModalWidget());
+            auto* dialog = dynamic_cast<ChoosePortDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             work(*dialog);
             if (dialog->isVisible()) {
@@ -139,7 +139,7 @@ protected:
 TEST_F(ChoosePortMenuTest, OkWritesTheDeviceUnderPortsAndSwitchesToIt) {
     const std::string before = ReadFile(Ini());
     PutInAnotherChip(); // on the chosen device
-    WithDialog([](FrmChoosePort& dialog) {
+    WithDialog([](ChoosePortDialog& dialog) {
         dialog.optPort(2).setChecked(true);
         dialog.lstDevices().selectRow(0);
         dialog.cmdOK().click();
@@ -165,7 +165,7 @@ TEST_F(ChoosePortMenuTest, AChoiceTheSettingsFileDoesNotTakeIsToldAndSwitchesNot
     const std::string before = ReadFile(Ini());
     ::chmod(Ini().c_str(), 0444);
     form->Menus().mnuOptions->aboutToShow();
-    WithDialog([](FrmChoosePort& dialog) {
+    WithDialog([](ChoosePortDialog& dialog) {
         dialog.optPort(2).setChecked(true);
         dialog.lstDevices().selectRow(0);
         dialog.cmdOK().click();
@@ -178,20 +178,20 @@ TEST_F(ChoosePortMenuTest, AChoiceTheSettingsFileDoesNotTakeIsToldAndSwitchesNot
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text, PortChoiceNotSavedText(2, ById, Ini(), "Permission denied"));
     EXPECT_EQ(dialogs.Messages()[0].icon, MessageIcon::Exclamation);
-    EXPECT_TRUE(form->Polling().Timer1().Enabled()) << "polling goes on on the port in use";
+    EXPECT_TRUE(form->Polling().PollingTimer().Enabled()) << "polling goes on on the port in use";
 }
 
 TEST_F(ChoosePortMenuTest, CancelChangesNothingAndPollingGoesOn) {
     const std::string before = ReadFile(Ini());
     form->Menus().mnuOptions->aboutToShow(); // opening the menu paused polling
-    ASSERT_FALSE(form->Polling().Timer1().Enabled());
-    WithDialog([](FrmChoosePort& dialog) {
+    ASSERT_FALSE(form->Polling().PollingTimer().Enabled());
+    WithDialog([](ChoosePortDialog& dialog) {
         dialog.lstDevices().selectRow(1);
         dialog.reject();
     });
     EXPECT_EQ(ReadFile(Ini()), before);
     EXPECT_EQ(port.OpenedPorts(), std::vector<int>{1});
-    EXPECT_TRUE(form->Polling().Timer1().Enabled());
+    EXPECT_TRUE(form->Polling().PollingTimer().Enabled());
 }
 
 } // namespace

@@ -42,7 +42,7 @@ TEST_F(LinkStatusTest, NeverSaysOkWhileNothingPolls) {
         {"Scan ticked again", [this] { form->Monitor().SetScanChecked(true); }, Ok},
         {"menu opened", [this] { OpenMenu("mnuHelp"); },
          "Polling paused by the menu; it resumes when the pointer is over the window"},
-        {"pointer over the window", [this] { form->Form2MouseMove(); }, Ok},
+        {"pointer over the window", [this] { form->SurfaceMouseMove(); }, Ok},
         {"switch to a port that is not there, from the menu",
          [this] {
              port.SetOpenResult(2, {SerialError::PortNotAvailable, "No such file or directory"});
@@ -52,7 +52,7 @@ TEST_F(LinkStatusTest, NeverSaysOkWhileNothingPolls) {
          "Polling paused by the menu; it resumes when the pointer is over the window" + port2Missing},
         {"polling again without a port",
          [this] {
-             form->Form2MouseMove();
+             form->SurfaceMouseMove();
              runtime.Advance(0.5);
          },
          "RS-232 Communication Lost" + port2Missing},
@@ -123,7 +123,7 @@ TEST_F(LinkStatusTest, SamplesWhileAMenuOrACommandHoldsPollingAreMarkedPausedInT
     runtime.Advance(1.5);
     OpenMenu("mnuHelp");
     runtime.Advance(2.0);
-    form->Form2MouseMove();
+    form->SurfaceMouseMove();
     runtime.Advance(1.0);
     form->ChipAccess().RunCommand([&] { runtime.Advance(2.0); });
     runtime.Advance(1.0);

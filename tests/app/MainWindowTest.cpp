@@ -166,10 +166,10 @@ TEST_F(MainWindowTest, AMenuLetterReachesTheItemThatCanBeChosen) {
 
 TEST_F(MainWindowTest, SwitchingPagesLeavesPollingAsItWas) {
     Click(Tab(1));
-    EXPECT_TRUE(form->Polling().Timer1().Enabled());
-    form->Polling().Timer1().SetEnabled(false);
+    EXPECT_TRUE(form->Polling().PollingTimer().Enabled());
+    form->Polling().PollingTimer().SetEnabled(false);
     Click(Tab(0));
-    EXPECT_FALSE(form->Polling().Timer1().Enabled());
+    EXPECT_FALSE(form->Polling().PollingTimer().Enabled());
 }
 
 TEST_F(MainWindowTest, HoverTurnsOneCaptionRedAndTheSurfaceTurnsItBack) {
@@ -191,33 +191,33 @@ TEST_F(MainWindowTest, HoverTurnsOneCaptionRedAndTheSurfaceTurnsItBack) {
 
 TEST_F(MainWindowTest, OpeningAMenuPausesPollingUntilThePointerReturnsToTheRegisterPage) {
     for (const char* name : {"mnuFile", "mnuOptions", "mnuHelp"}) {
-        form->Polling().Timer1().SetEnabled(true);
+        form->Polling().PollingTimer().SetEnabled(true);
         QMenu* menu = Find<QMenu>(name);
         menu->popup(QPoint(0, 0));
-        EXPECT_FALSE(form->Polling().Timer1().Enabled()) << name;
+        EXPECT_FALSE(form->Polling().PollingTimer().Enabled()) << name;
         menu->hide(); // dismissed without a command
-        EXPECT_FALSE(form->Polling().Timer1().Enabled()) << name;
+        EXPECT_FALSE(form->Polling().PollingTimer().Enabled()) << name;
     }
     // On another page the surface does not restart polling ...
     Click(Tab(2));
     Hover(Surface(), BareSurfacePoint());
-    EXPECT_FALSE(form->Polling().Timer1().Enabled());
+    EXPECT_FALSE(form->Polling().PollingTimer().Enabled());
     // ... nor with Scan unticked ...
     Click(Tab(0));
     form->Polling().SetScanChecked(false);
     Hover(Surface(), BareSurfacePoint());
-    EXPECT_FALSE(form->Polling().Timer1().Enabled());
+    EXPECT_FALSE(form->Polling().PollingTimer().Enabled());
     // ... but on the register page with Scan ticked it does.
     form->Polling().SetScanChecked(true);
-    form->Polling().Timer1().SetEnabled(false);
+    form->Polling().PollingTimer().SetEnabled(false);
     Hover(Surface(), BareSurfacePoint());
-    EXPECT_TRUE(form->Polling().Timer1().Enabled());
+    EXPECT_TRUE(form->Polling().PollingTimer().Enabled());
 }
 
 TEST_F(MainWindowTest, HelpTopicsResumesPollingAndOpensTheHelpFile) {
-    form->Polling().Timer1().SetEnabled(false);
+    form->Polling().PollingTimer().SetEnabled(false);
     Action("mnuHelpTopics")->trigger();
-    EXPECT_TRUE(form->Polling().Timer1().Enabled());
+    EXPECT_TRUE(form->Polling().PollingTimer().Enabled());
     EXPECT_EQ(helpOpened, std::vector<std::string>{folder + "/Quorvelhelp.txt"});
     EXPECT_TRUE(dialogs.Messages().empty());
 
@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, HelpTopicsResumesPollingAndOpensTheHelpFile) {
     helpViewerStarts = false;
     form->Polling().SetScanChecked(false);
     Action("mnuHelpTopics")->trigger();
-    EXPECT_FALSE(form->Polling().Timer1().Enabled());
+    EXPECT_FALSE(form->Polling().PollingTimer().Enabled());
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_NE(dialogs.Messages()[0].text.find(folder + "/Quorvelhelp.txt"), std::string::npos);
     EXPECT_EQ(dialogs.Messages()[0].title, "Quorvel Monitor");
@@ -234,12 +234,12 @@ TEST_F(MainWindowTest, HelpTopicsResumesPollingAndOpensTheHelpFile) {
 }
 
 TEST_F(MainWindowTest, AboutResumesPollingAndShowsTheBoxModally) {
-    form->Polling().Timer1().SetEnabled(false);
+    form->Polling().PollingTimer().SetEnabled(false);
     bool shownModal = false;
     bool pollingWhileShown = false;
     QTimer::singleShot(0, [&] {
         shownModal = about->isVisible() && about->isModal();
-        pollingWhileShown = form->Polling().Timer1().Enabled();
+        pollingWhileShown = form->Polling().PollingTimer().Enabled();
         about->AboutOKClick();
     });
     Action("mnuHelpAbout")->trigger();
@@ -250,10 +250,10 @@ TEST_F(MainWindowTest, AboutResumesPollingAndShowsTheBoxModally) {
 }
 
 TEST_F(MainWindowTest, LoggingOptionsResumesPollingFirst) {
-    form->Polling().Timer1().SetEnabled(false);
+    form->Polling().PollingTimer().SetEnabled(false);
     bool pollingWhileShown = false;
     QTimer::singleShot(0, [&] {
-        pollingWhileShown = form->Polling().Timer1().Enabled();
+        pollingWhileShown = form->Polling().PollingTimer().Enabled();
         if (QWidget* dialog = QApplication::activeModalWidget())
             dialog->close();
     });
@@ -276,11 +276,11 @@ TEST_F(MainWindowTest, FastLinkItemSwitchesTheLinkShowsItAndKeepsTheChoice) {
     };
     for (const Step& step : {Step{true, "Comm Port=1\r\nFast Link=True\r\n"},
                              Step{false, "Comm Port=1\r\nFast Link=False\r\n"}}) {
-        form->Polling().Timer1().SetEnabled(false); // as opening the menu does
+        form->Polling().PollingTimer().SetEnabled(false); // as opening the menu does
         item->trigger();
         EXPECT_EQ(item->isChecked(), step.on);
         EXPECT_EQ(form->Values().FastLink, step.on);
-        EXPECT_TRUE(form->Polling().Timer1().Enabled());
+        EXPECT_TRUE(form->Polling().PollingTimer().Enabled());
         const std::string file = ReadFile(Ini());
         EXPECT_EQ(file.substr(file.size() - std::string(step.fileEnd).size()), step.fileEnd);
         // The text panel makes room for the fast-link panel; the date and time keep theirs.

@@ -15,7 +15,7 @@ protected:
         // What the switch does while it reads the new port's ROM ID.
         port.SetResponder([this, board = ScriptedPort::Board(memory)](const ScriptedPort::Bytes& frame) {
             suspendedAtFrame.push_back(form->Values().PollingSuspended);
-            timerAtFrame.push_back(form->Polling().Timer1().Enabled());
+            timerAtFrame.push_back(form->Polling().PollingTimer().Enabled());
             return board(frame);
         });
     }
@@ -43,7 +43,7 @@ TEST_F(PortSwitchTest, SuccessfulSwitchReadsTheRomIdAndKeepsThePort) {
     EXPECT_TRUE(form->Values().CommOk);
     EXPECT_EQ(form->Values().CommPortNumber, 2);
     EXPECT_FALSE(form->Values().PollingSuspended);
-    EXPECT_TRUE(form->Polling().Timer1().Enabled());
+    EXPECT_TRUE(form->Polling().PollingTimer().Enabled());
     EXPECT_TRUE(UseComm1Enabled());
     EXPECT_FALSE(UseComm2Enabled());
     EXPECT_NE(ReadFile(Ini()).find("\r\nComm Port=2\r\n"), std::string::npos);
@@ -68,7 +68,7 @@ TEST_F(PortSwitchTest, SuccessWithScanUntickedLeavesPollingOff) {
     form->Polling().SetScanChecked(false);
     Action("mnuOptionsUseComm2")->trigger();
     EXPECT_EQ(form->Values().CommPortNumber, 2);
-    EXPECT_FALSE(form->Polling().Timer1().Enabled());
+    EXPECT_FALSE(form->Polling().PollingTimer().Enabled());
 }
 
 struct SwitchFailure {
@@ -92,7 +92,7 @@ TEST_P(PortSwitchFailure, LeavesTheOldSettingAndNoPort) {
     EXPECT_EQ(form->Values().CommPortNumber, 1);
     EXPECT_EQ(ReadFile(Ini()), settingsBefore);
     EXPECT_FALSE(form->Values().PollingSuspended);
-    EXPECT_TRUE(form->Polling().Timer1().Enabled()); // polling keeps its state
+    EXPECT_TRUE(form->Polling().PollingTimer().Enabled()); // polling keeps its state
     EXPECT_TRUE(UseComm1Enabled());
     EXPECT_FALSE(UseComm2Enabled());
     EXPECT_TRUE(SentFrames().empty());

@@ -49,8 +49,8 @@ struct Program {
         {},
         {},
         [](const std::vector<std::string>& alsoThese) { return ListSerialDevices(alsoThese); }};
-    FrmAbout about{dialogs, env.twips, ExecutablePath(folder, "quorvel")};
-    Form2 form{env, about};
+    AboutBox about{dialogs, env.twips, ExecutablePath(folder, "quorvel")};
+    MainWindow form{env, about};
     std::string RomIdCaption() const {
         return form.findChild<QLabel*>(QStringLiteral("lblRomId"))->text().toStdString();
     }

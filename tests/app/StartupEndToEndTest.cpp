@@ -1,5 +1,5 @@
 #include "SimProgram.h"
-#include "app/FrmChoosePort.h"
+#include "app/ChoosePortDialog.h"
 #include "app/RomIdLabel.h"
 #include "app/Settings.h"
 #include "link/Communication.h"
@@ -34,7 +34,7 @@ TEST(StartupEndToEndTest, StartsAgainstTheSimulatedBoard) {
     EXPECT_TRUE(program.form.Polling().ScanChecked());
 
     // The link stays usable once polling runs.
-    program.form.Polling().Timer1().SetEnabled(false);
+    program.form.Polling().PollingTimer().SetEnabled(false);
     int value = -1;
     EXPECT_EQ(program.form.Link().ReadByte(ChipAddress::RomIdFirst, value), ResultCode::InSync);
     EXPECT_EQ(value, sim::DefaultRomId()[0]);
@@ -97,7 +97,7 @@ TEST(StartupEndToEndTest, ChoosePortFindsTheSimulatedBoardAndSwitchesToIt) {
 
     std::vector<QString> listed;
     QTimer::singleShot(0, [&] {
-        auto* dialog = dynamic_cast<FrmChoosePort*>(QApplication::activeModalWidget());
+        auto* dialog = dynamic_cast<ChoosePortDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->optPort(2).setChecked(true);
         QTableWidget& table = dialog->lstDevices();

@@ -33,7 +33,7 @@ TEST_F(StartupTest, WakesTheBoardReadsTheRomIdAndOnlyThenStartsPolling) {
 
     EXPECT_EQ(Find<QLabel>("lblRomId")->text().toStdString(), RomIdText);
     EXPECT_TRUE(form->Polling().ScanChecked());
-    EXPECT_TRUE(form->Polling().Timer1().Enabled());
+    EXPECT_TRUE(form->Polling().PollingTimer().Enabled());
     EXPECT_FALSE(about->isVisible());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), "Quorvel Monitor");
@@ -205,8 +205,8 @@ TEST_P(PortsEntryTest, OpenFailsWithAClearMessage) {
     QtSerialPort realPort(PortsSectionResolver(Ini()));
     AppEnvironment realEnv{
         runtime, realPort, dialogs, folder, "quorvel", Twips(96.0), [this] { ++exitCalls; }, {}, {}};
-    FrmAbout realAbout(dialogs, realEnv.twips, "");
-    Form2 realForm(realEnv, realAbout);
+    AboutBox realAbout(dialogs, realEnv.twips, "");
+    MainWindow realForm(realEnv, realAbout);
     Main(realAbout, realForm, runtime);
 
     ASSERT_EQ(dialogs.Messages().size(), 1u);

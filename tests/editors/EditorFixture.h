@@ -3,7 +3,7 @@
 #include "editors/FlashEditor.h"
 #include "editors/RamEditor.h"
 #include "link/Communication.h"
-#include "link/FrmComm.h"
+#include "link/SerialLink.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/ScriptedPort.h"
 #include "platform/VirtualRuntime.h"
@@ -117,7 +117,7 @@ protected:
     void UseBoard(ScriptedPort::Responder responder) {
         port.SetResponder([this, responder](const ScriptedPort::Bytes& frame) {
             sent.push_back({static_cast<char>(frame[1]), frame[2], frame[1] == 'P' ? -1 : frame[3]});
-            timerAtFrame.push_back(polling.Timer1().Enabled());
+            timerAtFrame.push_back(polling.PollingTimer().Enabled());
             if (onFrame)
                 onFrame(sent.back());
             const LineFault fault = lineFault ? lineFault(sent.back()) : LineFault::None;
@@ -162,7 +162,7 @@ protected:
     VirtualRuntime runtime;
     ScriptedPort port{runtime};
     ScriptedDialogs dialogs;
-    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
+    SerialLink comm{port, runtime, dialogs, "Quorvel Monitor"};
     ProgramValues values;
     FakePolling polling{runtime, dialogs, values};
     Communication link{comm, runtime, values, polling};

@@ -69,7 +69,7 @@ TEST_P(FlashByteEditTest, ProgramsTheWholePageOfTheEditedByte) {
         EXPECT_NEAR(frames[i].atSeconds - frames[i - 1].atSeconds, values.CommDelay, 1e-6);
     EXPECT_TRUE(signShownWhileWriting);
     EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0) << "polling paused throughout";
-    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(polling.PollingTimer().Enabled());
     EXPECT_FALSE(sign->isVisible());
     EXPECT_FALSE(FlashEditorBox()->isVisible());
     EXPECT_TRUE(dialogs.Messages().empty());
@@ -105,7 +105,7 @@ TEST_F(FlashEditorTest, RejectedEntryWritesNothingAndACorrectionGoesToTheClicked
         EXPECT_EQ(sent, PageRead(2)) << "the page read before the check stays";
         EXPECT_TRUE(FlashEditorBox()->isVisible());
         EXPECT_EQ(FlashEditorBox()->text().toStdString(), entry);
-        EXPECT_TRUE(polling.Timer1().Enabled());
+        EXPECT_TRUE(polling.PollingTimer().Enabled());
         EXPECT_FALSE(Control<QLineEdit>(picFlash, "txtProgFlashSign")->isVisible());
     }
     const std::string firstRowCell = flash.CellText(3, 3 + 0xA);
@@ -150,7 +150,7 @@ TEST_F(FlashEditorTest, ReadFlashReadsBothPagesAndLeavesWriteFlashDisabled) {
     EXPECT_FALSE(FlashButton("cmdWriteAllFlash")->isEnabled());
     EXPECT_FALSE(FlashEditorBox()->isVisible());
     EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0);
-    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(polling.PollingTimer().Enabled());
 }
 
 TEST_F(FlashEditorTest, PageNumberClickReadsOnlyThatPage) {
@@ -162,7 +162,7 @@ TEST_F(FlashEditorTest, PageNumberClickReadsOnlyThatPage) {
     EXPECT_EQ(flash.CellText(4, 18), MemoryHex(0x5F));
     EXPECT_EQ(flash.CellText(1, 3), "");
     EXPECT_FALSE(FlashEditorBox()->isVisible());
-    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(polling.PollingTimer().Enabled());
 
     ClearRecord();
     ClickCell(Ggg(), 1, 0);
@@ -173,13 +173,13 @@ TEST_F(FlashEditorTest, PageNumberClickReadsOnlyThatPage) {
 TEST_F(FlashEditorTest, PressesOnSpacerAndRowLabelsOnlyPausePollingBriefly) {
     for (int column : {1, 2}) {
         bool pausedMeanwhile = false;
-        runtime.ScheduleAfter(0.03, [&] { pausedMeanwhile = !polling.Timer1().Enabled(); });
+        runtime.ScheduleAfter(0.03, [&] { pausedMeanwhile = !polling.PollingTimer().Enabled(); });
         const double start = runtime.NowSeconds();
         QRect cell = Ggg()->visualRect(Ggg()->model()->index(2, column));
         ClickAt(Ggg(), QPoint(cell.left(), cell.center().y()));
         EXPECT_NEAR(runtime.NowSeconds() - start, 0.07, 1e-6);
         EXPECT_TRUE(pausedMeanwhile) << column;
-        EXPECT_TRUE(polling.Timer1().Enabled());
+        EXPECT_TRUE(polling.PollingTimer().Enabled());
         EXPECT_TRUE(sent.empty());
         EXPECT_FALSE(FlashEditorBox()->isVisible());
     }
@@ -191,7 +191,7 @@ TEST_F(FlashEditorTest, DataCellClickOpensTheEditorOverTheCellAndPollingGoesOn) 
     ASSERT_TRUE(editor->isVisible());
     const QRect cell = Ggg()->visualRect(Ggg()->model()->index(2, 9)).translated(Ggg()->pos());
     EXPECT_EQ(editor->geometry(), cell.adjusted(2, 2, -2, -2)) << "30 twips inside the cell at 96 dpi";
-    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(polling.PollingTimer().Enabled());
     EXPECT_TRUE(sent.empty());
 }
 
@@ -247,7 +247,7 @@ TEST_F(FlashEditorTest, WriteFlashProgramsBothPagesFromTheGrid) {
     EXPECT_FALSE(FlashButton("cmdWriteAllFlash")->isEnabled());
     EXPECT_TRUE(FlashButton("cmdReadFlash")->isEnabled());
     EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0);
-    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(polling.PollingTimer().Enabled());
 }
 
 TEST_F(FlashEditorTest, WriteFlashThatLosesTheBoardStopsAndNamesTheAddressesInDoubt) {
@@ -267,7 +267,7 @@ TEST_F(FlashEditorTest, WriteFlashThatLosesTheBoardStopsAndNamesTheAddressesInDo
               "to 5F may not hold their new values.");
     EXPECT_EQ(message.title, "Quorvel Monitor");
     EXPECT_EQ(message.icon, MessageIcon::Exclamation);
-    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(polling.PollingTimer().Enabled());
     EXPECT_FALSE(Control<QLineEdit>(picFlash, "txtProgFlashSign")->isVisible());
     EXPECT_TRUE(FlashButton("cmdReadFlash")->isEnabled());
 }
@@ -288,7 +288,7 @@ TEST_F(FlashEditorTest, AByteTheChipDoesNotTakeIsReportedAndTheGridShowsTheChip)
             held + "\nThe grid shows what the chip holds.");
     EXPECT_EQ(flash.CellText(4, 3 + 7), held);
     EXPECT_FALSE(FlashEditorBox()->isVisible());
-    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(polling.PollingTimer().Enabled());
 }
 
 TEST_F(FlashEditorTest, ReadsThatFailShowNoByteAndAnEditReadsThePageAgain) {
@@ -316,7 +316,7 @@ TEST_F(FlashEditorTest, ReadsThatFailShowNoByteAndAnEditReadsThePageAgain) {
               "of a value. Nothing was written to the chip.");
     EXPECT_TRUE(FlashEditorBox()->isVisible());
     EXPECT_EQ(FlashEditorBox()->text(), "11");
-    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(polling.PollingTimer().Enabled());
 
     lineFault = nullptr;
     ClearRecord();
@@ -345,7 +345,7 @@ TEST_F(FlashEditorTest, CellThatHoldsNoByteRefusesTheWholeCommandBeforeAnyWrite)
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(dialogs.Messages().size(), 2u);
     EXPECT_TRUE(FlashEditorBox()->isVisible());
-    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(polling.PollingTimer().Enabled());
     ClickCell(Ggg(), 1, 3);
     TypeAndEnter(FlashEditorBox(), "01");
     EXPECT_EQ(Writes().size(), 97u);

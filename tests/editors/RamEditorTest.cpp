@@ -16,7 +16,7 @@ TEST_F(RamEditorTest, ReadRamTakesScanAwayForTheReadAndLeavesTheTimerRunning) {
     for (bool scanTicked : {true, false}) {
         polling.checked = scanTicked;
         polling.scanChanges.clear();
-        polling.Timer1().SetEnabled(scanTicked);
+        polling.PollingTimer().SetEnabled(scanTicked);
         ClearRecord();
         bool scanOffWhileReading = true;
         onFrame = [&](const SentFrame&) { scanOffWhileReading &= !polling.ScanChecked(); };
@@ -29,7 +29,7 @@ TEST_F(RamEditorTest, ReadRamTakesScanAwayForTheReadAndLeavesTheTimerRunning) {
         EXPECT_EQ(polling.scanChanges,
                   (scanTicked ? std::vector<bool>{false, true} : std::vector<bool>{false}));
         EXPECT_EQ(polling.ScanChecked(), scanTicked);
-        EXPECT_TRUE(polling.Timer1().Enabled()) << "the timer runs even with Scan unticked";
+        EXPECT_TRUE(polling.PollingTimer().Enabled()) << "the timer runs even with Scan unticked";
         for (int address = 0; address < 32; ++address)
             EXPECT_EQ(ram.CellText(RowOf(address), ColumnOf(address)), MemoryHex(address));
     }
@@ -78,7 +78,7 @@ TEST_F(RamEditorTest, SingleByteWriteShowsTheValueReadBack) {
         EXPECT_EQ(ram.CellText(c.row, c.column), c.shown);
         EXPECT_NEAR(runtime.NowSeconds() - start, 0.07 + 2 * values.CommDelay + 0.07, 1e-5);
         EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0);
-        EXPECT_TRUE(polling.Timer1().Enabled());
+        EXPECT_TRUE(polling.PollingTimer().Enabled());
         EXPECT_FALSE(RamEditorBox()->isVisible());
         if (c.message.empty()) {
             EXPECT_TRUE(dialogs.Messages().empty()) << c.entry;
@@ -96,7 +96,7 @@ TEST_F(RamEditorTest, RejectedEntryWritesNothingAndPollingRunsAgain) {
     EXPECT_EQ(dialogs.Messages()[0].text, "1FF is not a valid hex byte");
     EXPECT_EQ(dialogs.Messages()[0].title, "Quorvel Monitor");
     EXPECT_TRUE(sent.empty());
-    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(polling.PollingTimer().Enabled());
     EXPECT_TRUE(RamEditorBox()->isVisible());
     EXPECT_EQ(RamEditorBox()->text(), "1FF");
 }
@@ -141,7 +141,7 @@ TEST_F(RamEditorTest, WriteGridToRamRightAfterAReadWritesTheSameBytesBack) {
     EXPECT_TRUE(RamButton("cmdWriteAllRam")->isEnabled());
     EXPECT_TRUE(RamButton("cmdReadRam")->isEnabled());
     EXPECT_EQ(std::count(timerAtFrame.begin(), timerAtFrame.end(), true), 0);
-    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(polling.PollingTimer().Enabled());
 }
 
 TEST_F(RamEditorTest, WriteGridToRamRefusesACellThatHoldsNoByte) {
@@ -185,7 +185,7 @@ TEST_F(RamEditorTest, WritesThatGetNoReplyStopTheCommandAndSaySo) {
                                           "Addresses 0A to 1F may not hold their new values.");
     EXPECT_FALSE(Control<QLineEdit>(picRam, "txtProgRamSign")->isVisible());
     EXPECT_TRUE(RamButton("cmdWriteAllRam")->isEnabled());
-    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(polling.PollingTimer().Enabled());
 
     // The copy from flash page 0 that got no reply is not followed by a read of the RAM.
     ClearRecord();
@@ -212,7 +212,7 @@ TEST_F(RamEditorTest, TransfersBetweenFlashPage0AndRam) {
 
     ClearRecord();
     ram.SetCellText(1, 1, "EE");
-    polling.Timer1().SetEnabled(true);
+    polling.PollingTimer().SetEnabled(true);
     RamButton("cmdRam2Flash")->click();
     EXPECT_EQ(sent, (std::vector<SentFrame>{Write(ControlRegister, 0x40), Write(ControlRegister, 0x45)}));
     EXPECT_EQ(timerAtFrame, (std::vector<bool>{true, true})) << "the transfer leaves polling alone";

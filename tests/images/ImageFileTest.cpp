@@ -228,9 +228,9 @@ TEST_F(ImageFileTest, EachCommandRestartsPollingWhenScanIsTicked) {
                             &ImageFileCommands::OpenRamFile, &ImageFileCommands::SaveRamFile}) {
         for (bool scanTicked : {true, false}) {
             polling.checked = scanTicked;
-            polling.Timer1().SetEnabled(false); // opening the menu stopped it
-            (images.*command)();                // the dialog is cancelled
-            EXPECT_EQ(polling.Timer1().Enabled(), scanTicked);
+            polling.PollingTimer().SetEnabled(false); // opening the menu stopped it
+            (images.*command)();                      // the dialog is cancelled
+            EXPECT_EQ(polling.PollingTimer().Enabled(), scanTicked);
         }
     }
 }

@@ -54,7 +54,7 @@ Outcome RunBlocking(const Scenario& scenario, bool fast) {
     VirtualRuntime runtime;
     ScriptedPort port{runtime};
     ScriptedDialogs dialogs;
-    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
+    SerialLink comm{port, runtime, dialogs, "Quorvel Monitor"};
     std::int16_t portNumber = 1;
     EXPECT_EQ(comm.ValidateCommPort(portNumber), 0);
     ProgramValues values;

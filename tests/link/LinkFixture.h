@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/Communication.h"
-#include "link/FrmComm.h"
+#include "link/SerialLink.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/ScriptedPort.h"
 #include "platform/VirtualRuntime.h"
@@ -38,7 +38,7 @@ protected:
     VirtualRuntime runtime;
     ScriptedPort port{runtime};
     ScriptedDialogs dialogs;
-    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
+    SerialLink comm{port, runtime, dialogs, "Quorvel Monitor"};
     ProgramValues values;
     FakeScan scan;
     Communication link{comm, runtime, values, scan};

@@ -1,6 +1,6 @@
 #include "link/Communication.h"
 #include "link/Delay.h"
-#include "link/FrmComm.h"
+#include "link/SerialLink.h"
 #include "platform/QtRuntime.h"
 #include "platform/QtSerialPort.h"
 #include "platform/ScriptedDialogs.h"
@@ -193,7 +193,7 @@ TEST(QtSerialPortTest, UnprivilegedUserIsToldWhichGroupToJoin) {
         VirtualRuntime runtime;
         ScriptedDialogs dialogs;
         QtSerialPort port([&](int) { return PortDevice(pty.Slave()); });
-        FrmComm comm(port, runtime, dialogs, "Quorvel Monitor");
+        SerialLink comm(port, runtime, dialogs, "Quorvel Monitor");
         std::int16_t portNumber = 1;
         const std::int32_t result = comm.ValidateCommPort(portNumber);
         const std::string text = dialogs.Messages().empty() ? "" : dialogs.Messages()[0].text;
@@ -307,7 +307,7 @@ public:
     QtRuntime runtime;
     ScriptedDialogs dialogs;
     QtSerialPort port{[this](int) { return pty.Slave(); }};
-    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
+    SerialLink comm{port, runtime, dialogs, "Quorvel Monitor"};
     Scan scan;
     ProgramValues values;
     Communication link{comm, runtime, values, scan};

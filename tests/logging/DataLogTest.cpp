@@ -1,5 +1,5 @@
 #include "DataLogFixture.h"
-#include "logging/FrmLogOptions.h"
+#include "logging/LogOptionsDialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,15 +160,15 @@ TEST_F(DataLogTest, ClosingEndsTheLogAndANewLogStartsAgainAtSampleOne) {
 TEST_F(DataLogTest, MenuCommandRestartsThePollingTimerOnlyWhenScanIsTicked) {
     for (const bool scan : {true, false}) {
         polling.SetScanChecked(scan);
-        polling.Timer1().SetEnabled(false); // opening the File menu paused it
-        log.MnuLogClick();                  // the file dialog is cancelled
-        EXPECT_EQ(polling.Timer1().Enabled(), scan);
+        polling.PollingTimer().SetEnabled(false); // opening the File menu paused it
+        log.MnuLogClick();                        // the file dialog is cancelled
+        EXPECT_EQ(polling.PollingTimer().Enabled(), scan);
     }
     StartLog("day.LOG", At(15, 4, 5));
     polling.SetScanChecked(true);
-    polling.Timer1().SetEnabled(false);
+    polling.PollingTimer().SetEnabled(false);
     log.MnuLogClick(); // close
-    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(polling.PollingTimer().Enabled());
 }
 
 TEST_F(DataLogTest, OverwriteQuestionLoopsOnNoAndReplacesTheFileOnYes) {
@@ -238,7 +238,7 @@ TEST_F(DataLogTest, WriteFailureMidLogReportsAndClosesKeepingTheSamplesWritten) 
     // The message box handles events while it is open; no tick may write meanwhile.
     int ticksDuringMessage = -1;
     dialogs.SetOnMessage([&](const ScriptedDialogs::Message&) {
-        polling.Timer1().SetEnabled(false);
+        polling.PollingTimer().SetEnabled(false);
         const std::int32_t before = log.LogSampleCount();
         runtime.Advance(35);
         ticksDuringMessage = log.LogSampleCount() - before;
@@ -257,7 +257,7 @@ TEST_F(DataLogTest, WriteFailureMidLogReportsAndClosesKeepingTheSamplesWritten) 
     EXPECT_EQ(windowCaption, "Quorvel Monitor");
     EXPECT_EQ(menuCaption, "Start Data &Log");
     EXPECT_FALSE(log.TmrLogging().Enabled());
-    EXPECT_TRUE(polling.Timer1().Enabled());
+    EXPECT_TRUE(polling.PollingTimer().Enabled());
     EXPECT_EQ(log.LogSampleCount(), 0);
     const std::string expected = Header("12/11/2024 3:04:05 PM", AllNine) +
                                  "1       \t3:04:15 PM \t10         \t" + AllNineValues + "\r\n";
@@ -450,7 +450,7 @@ TEST_F(DataLogTest, StartsOnlyWithAnIntervalTheTimerCanKeep) {
 TEST_F(DataLogTest, ALogRefusedAfterOptionsStoredNoIntervalQuotesTheEmptySetting) {
     values.IniFileName = Path("QUORVEL.ini");
     values.LogRate = "7"; // not offered: the dialog opens with no interval selected
-    FrmLogOptions options(values);
+    LogOptionsDialog options(values);
     options.CmdOkClick();
     SettingsStore(values).SaveLogOptions(options.Choice());
     log.MnuLogClick();

@@ -1,7 +1,7 @@
 #include "logging/SettingsStore.h"
 
 #include "DataLogFixture.h"
-#include "logging/FrmLogOptions.h"
+#include "logging/LogOptionsDialog.h"
 #include "platform/Profile.h"
 
 #include <QCheckBox>
@@ -101,7 +101,7 @@ TEST_F(SettingsStoreTest, OneOkOfTheOptionsDialogReplacesTheFileOnceWithTheBytes
         WriteFile(values.IniFileName, Settings);
         values.LogRegisterList = AllNine;
         values.WriteCsv = false;
-        FrmLogOptions dialog(values);
+        LogOptionsDialog dialog(values);
         for (const int i : c.cleared)
             dialog.chkLog(i).setChecked(false);
         dialog.cboLog().setCurrentIndex(c.interval);

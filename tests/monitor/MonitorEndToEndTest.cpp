@@ -27,7 +27,7 @@ protected:
         link.SendCommandR();
         link.SendCommandR();
         // A quicker timer keeps the test short; the cycle is the same.
-        monitor->Timer1().SetInterval(100);
+        monitor->PollingTimer().SetInterval(100);
     }
 
     void RunUntil(const std::function<bool()>& done, double limitSeconds = 20) {

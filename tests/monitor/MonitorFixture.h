@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/Communication.h"
-#include "link/FrmComm.h"
+#include "link/SerialLink.h"
 #include "monitor/RegisterGrid.h"
 #include "monitor/RegisterMonitor.h"
 #include "platform/ScriptedDialogs.h"
@@ -113,7 +113,7 @@ protected:
     VirtualRuntime runtime;
     ScriptedPort port{runtime};
     ScriptedDialogs dialogs;
-    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
+    SerialLink comm{port, runtime, dialogs, "Quorvel Monitor"};
     ProgramValues values;
     ScanProxy scan;
     Communication link{comm, runtime, values, scan};

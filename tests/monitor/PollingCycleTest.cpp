@@ -287,7 +287,7 @@ TEST_F(PollingCycleTest, AClearClickedWhileScanIsOffWaitsForTheNextTick) {
     StartScan();
     RunSteps(3);
     monitor->SetScanChecked(false);
-    EXPECT_FALSE(monitor->Timer1().Enabled());
+    EXPECT_FALSE(monitor->PollingTimer().Enabled());
     const std::size_t before = port.Frames().size();
     Button("cmdClr0")->click();
     runtime.Advance(3.0);
@@ -307,9 +307,9 @@ TEST_F(PollingCycleTest, AClearClickedWhileScanIsOffWaitsForTheNextTick) {
     Button("cmdClrAll")->click();
     EXPECT_EQ(monitor->PollStep(), 13); // where the first clear left the cycle
     const std::size_t second = port.Frames().size();
-    monitor->Timer1().SetEnabled(true);
+    monitor->PollingTimer().SetEnabled(true);
     RunUntil([&] { return !monitor->Pending().WriteRequested && !monitor->TickRunning(); });
-    monitor->Timer1().SetEnabled(false);
+    monitor->PollingTimer().SetEnabled(false);
     const std::vector<Sent> onlyWrite{{'Q', 0x63, 0x1F}};
     EXPECT_EQ(SentFrames(second), onlyWrite);
     EXPECT_TRUE(Button("cmdClrAll")->isEnabled());
@@ -377,7 +377,7 @@ TEST_F(PollingCycleTest, SleepArmsAndSendsTheSleepCommandThenStopsPolling) {
     EXPECT_EQ(dialogs.Messages()[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(dialogs.Messages()[0].icon, MessageIcon::None);
     EXPECT_FALSE(monitor->ScanChecked());
-    EXPECT_FALSE(monitor->Timer1().Enabled());
+    EXPECT_FALSE(monitor->PollingTimer().Enabled());
     runtime.Advance(2.0);
     EXPECT_EQ(port.Frames().size(), before + 2); // polling stays off
 

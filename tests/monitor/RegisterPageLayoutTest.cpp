@@ -226,7 +226,7 @@ TEST_F(RegisterPageLayoutTest, TheReadingsLieWhereTheLayoutPutsThemInStackingOrd
 
 TEST_F(RegisterPageLayoutTest, ScanLabelAndBoxSwitchThePollingTimer) {
     EXPECT_FALSE(monitor->ScanChecked());
-    EXPECT_EQ(monitor->Timer1().Interval(), 200);
+    EXPECT_EQ(monitor->PollingTimer().Interval(), 200);
     auto* label = dynamic_cast<ClickLabel*>(Find<QLabel>("lblScan"));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
@@ -235,9 +235,9 @@ TEST_F(RegisterPageLayoutTest, ScanLabelAndBoxSwitchThePollingTimer) {
     QApplication::sendEvent(label, &press);
     QApplication::sendEvent(label, &release);
     EXPECT_TRUE(monitor->ScanChecked());
-    EXPECT_TRUE(monitor->Timer1().Enabled());
+    EXPECT_TRUE(monitor->PollingTimer().Enabled());
     Find<QCheckBox>("chkScan")->click();
-    EXPECT_FALSE(monitor->Timer1().Enabled());
+    EXPECT_FALSE(monitor->PollingTimer().Enabled());
 
     monitor->SetScanControlsVisible(false);
     for (const char* name : {"chkScan", "lblScan", "cmdSleep"})

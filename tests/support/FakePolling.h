@@ -22,7 +22,7 @@ public:
         scanChanges.push_back(value);
         owner.PollingTimer().SetEnabled(value);
     }
-    Timer& Timer1() override { return owner.PollingTimer(); }
+    Timer& PollingTimer() override { return owner.PollingTimer(); }
 
     bool checked;
     std::vector<bool> scanChanges;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/Communication.h"
-#include "link/FrmComm.h"
+#include "link/SerialLink.h"
 #include "platform/QtRuntime.h"
 #include "platform/QtSerialPort.h"
 #include "platform/ScriptedDialogs.h"
@@ -40,7 +40,7 @@ public:
     QtRuntime runtime;
     ScriptedDialogs dialogs;
     QtSerialPort port{[this](int) { return sim.Link(); }};
-    FrmComm comm{port, runtime, dialogs, "Quorvel Monitor"};
+    SerialLink comm{port, runtime, dialogs, "Quorvel Monitor"};
     ProgramValues values;
     ScanRelay scan;
     Communication link{comm, runtime, values, scan};

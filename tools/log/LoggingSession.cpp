@@ -2,8 +2,8 @@
 
 #include "link/ChipOwner.h"
 #include "link/Communication.h"
-#include "link/FrmComm.h"
 #include "link/LinkWatch.h"
+#include "link/SerialLink.h"
 #include "monitor/PollingCycle.h"
 
 namespace quorvel {
@@ -133,7 +133,7 @@ struct LoggingSession::Impl {
     ProgramValues values;
     ScanBox scan;
     PortOpeningDialogs portDialogs;
-    FrmComm comm;
+    SerialLink comm;
     Communication link;
     ChipOwner chipOwner;
     MonitorData data;

@@ -1,7 +1,7 @@
 // Draws the README's picture of the Choose Port dialog: a USB adapter under its stable name, an
 // onboard port this account may not open, and the simulated board named in the settings.
 //   build/bin/dialog_pictures docs/choose-port.png
-#include "app/FrmChoosePort.h"
+#include "app/ChoosePortDialog.h"
 
 #include <QApplication>
 #include <QTableWidget>
@@ -21,12 +21,12 @@ int main(int argc, char* argv[]) {
         {"/home/lab/quorvel-sim-link", {"/home/lab/quorvel-sim-link"}, "", "", "", true},
     };
     const std::string settings = "/home/lab/.config/quorvel/QUORVEL.ini";
-    quorvel::FrmChoosePort dialog([&](const std::vector<std::string>&) { return devices; },
-                                  [&](int portNumber) {
-                                      return portNumber == 1 ? quorvel::PortDevice(adapter, settings)
-                                                             : quorvel::PortDevice("/dev/ttyS1");
-                                  },
-                                  1);
+    quorvel::ChoosePortDialog dialog([&](const std::vector<std::string>&) { return devices; },
+                                     [&](int portNumber) {
+                                         return portNumber == 1 ? quorvel::PortDevice(adapter, settings)
+                                                                : quorvel::PortDevice("/dev/ttyS1");
+                                     },
+                                     1);
     dialog.resize(dialog.sizeHint().expandedTo(QSize(900, 0)));
     dialog.lstDevices().resizeColumnsToContents();
     dialog.show();

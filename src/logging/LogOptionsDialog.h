@@ -18,10 +18,10 @@ namespace quorvel {
 // "Logging Options": which of the nine readings the data log records and how often. Built from
 // LogRegisterList, LogRate and WriteCsv when opened (Load) and discarded when closed. It changes
 // nothing itself: after OK, Choice() is what the user chose, for the settings store to apply.
-class FrmLogOptions final : public QDialog {
+class LogOptionsDialog final : public QDialog {
 public:
-    explicit FrmLogOptions(const ProgramValues& values, QWidget* parent = nullptr,
-                           const Twips& twips = Twips());
+    explicit LogOptionsDialog(const ProgramValues& values, QWidget* parent = nullptr,
+                              const Twips& twips = Twips());
 
     // Fills the interval list and sets the controls from the current values (runs on construction).
     void Load();

@@ -1,4 +1,4 @@
-#include "link/FrmComm.h"
+#include "link/SerialLink.h"
 
 #include "link/Delay.h"
 
@@ -25,16 +25,16 @@ std::string PermissionText(const PortDevice& device, const std::string& port) {
 }
 } // namespace
 
-FrmComm::FrmComm(SerialPort& port, Runtime& runtime, Dialogs& dialogs, std::string applicationTitle)
+SerialLink::SerialLink(SerialPort& port, Runtime& runtime, Dialogs& dialogs, std::string applicationTitle)
     : m_port(port), m_runtime(runtime), m_dialogs(dialogs), m_applicationTitle(std::move(applicationTitle)) {
     m_port.SetOnComm([this] { OnComm(); });
 }
 
-FrmComm::~FrmComm() {
+SerialLink::~SerialLink() {
     m_port.SetOnComm(nullptr);
 }
 
-std::int32_t FrmComm::ValidateCommPort(std::int16_t& iPort) {
+std::int32_t SerialLink::ValidateCommPort(std::int16_t& iPort) {
     std::int32_t lastError = 0;
     m_lastFailure = {};
     auto step = [&](const Result& result) {
@@ -55,7 +55,7 @@ std::int32_t FrmComm::ValidateCommPort(std::int16_t& iPort) {
     return lastError;
 }
 
-void FrmComm::Report(const Result& failure, int portNumber) {
+void SerialLink::Report(const Result& failure, int portNumber) {
     const std::string port = std::to_string(portNumber);
     std::string text;
     switch (failure.number) {
@@ -79,7 +79,7 @@ void FrmComm::Report(const Result& failure, int portNumber) {
     m_dialogs.MessageBox(text, m_applicationTitle, MessageButtons::Ok, MessageIcon::None);
 }
 
-void FrmComm::OnComm() {
+void SerialLink::OnComm() {
     ReplyBytes.Clear();
     if (m_port.CommEvent() != CommEvents::Receive)
         return;

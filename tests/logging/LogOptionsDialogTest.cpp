@@ -1,4 +1,4 @@
-#include "logging/FrmLogOptions.h"
+#include "logging/LogOptionsDialog.h"
 
 #include "DataLogFixture.h"
 #include "platform/Profile.h"
@@ -16,9 +16,9 @@ namespace {
 
 const char* const Names[] = {"DCR", "CCR", "SCR", "DTC", "CTC", "MODE/WOE", "CLR", "TEMP", "BAT"};
 
-class FrmLogOptionsTest : public ::testing::Test {
+class LogOptionsDialogTest : public ::testing::Test {
 protected:
-    FrmLogOptionsTest() {
+    LogOptionsDialogTest() {
         values.IniFileName = dir.filePath(QStringLiteral("QUORVEL.ini")).toStdString();
         values.LogRegisterList = AllNine;
         values.LogRate = "10";
@@ -31,15 +31,15 @@ protected:
         return out;
     }
     // OK, then the choice applied through the settings store, as the window does.
-    void Ok(FrmLogOptions& dialog) {
+    void Ok(LogOptionsDialog& dialog) {
         dialog.CmdOkClick();
         Apply(dialog);
     }
-    void Apply(const FrmLogOptions& dialog) {
+    void Apply(const LogOptionsDialog& dialog) {
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
         SettingsStore(values).SaveLogOptions(dialog.Choice());
     }
-    std::vector<bool> Boxes(FrmLogOptions& dialog) const {
+    std::vector<bool> Boxes(LogOptionsDialog& dialog) const {
         std::vector<bool> checked;
         for (int i = 0; i < 9; ++i)
             checked.push_back(dialog.chkLog(i).isChecked());
@@ -54,8 +54,8 @@ protected:
     ProgramValues values;
 };
 
-TEST_F(FrmLogOptionsTest, LaysOutTheControlsAtTheirTwipPositions) {
-    FrmLogOptions dialog(values, nullptr, Twips(96.0));
+TEST_F(LogOptionsDialogTest, LaysOutTheControlsAtTheirTwipPositions) {
+    LogOptionsDialog dialog(values, nullptr, Twips(96.0));
     EXPECT_EQ(dialog.objectName(), QStringLiteral("frmLogOptions"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Logging Options"));
     EXPECT_EQ(dialog.size(), QSize(403, 198));
@@ -123,7 +123,7 @@ struct LoadCase {
     std::vector<bool> boxes;
 };
 
-TEST_F(FrmLogOptionsTest, LoadSelectsTheIntervalByNumberAndTicksTheListedRegisters) {
+TEST_F(LogOptionsDialogTest, LoadSelectsTheIntervalByNumberAndTicksTheListedRegisters) {
     const std::vector<bool> all(9, true);
     const LoadCase cases[] = {
         {"5", 0, AllNine, all},
@@ -140,7 +140,7 @@ TEST_F(FrmLogOptionsTest, LoadSelectsTheIntervalByNumberAndTicksTheListedRegiste
         SCOPED_TRACE(c.logRate + " / " + c.list);
         values.LogRate = c.logRate;
         values.LogRegisterList = c.list;
-        FrmLogOptions dialog(values);
+        LogOptionsDialog dialog(values);
         EXPECT_EQ(dialog.cboLog().currentIndex(), c.index);
         if (c.index < 0) {
             EXPECT_EQ(dialog.cboLog().currentText(), QString());
@@ -149,9 +149,9 @@ TEST_F(FrmLogOptionsTest, LoadSelectsTheIntervalByNumberAndTicksTheListedRegiste
     }
 }
 
-TEST_F(FrmLogOptionsTest, OkWithAnIntervalOutsideTheListAndAllBoxesClearedStoresEmptyChoices) {
+TEST_F(LogOptionsDialogTest, OkWithAnIntervalOutsideTheListAndAllBoxesClearedStoresEmptyChoices) {
     values.LogRate = "7";
-    FrmLogOptions dialog(values);
+    LogOptionsDialog dialog(values);
     for (int i = 0; i < 9; ++i)
         dialog.chkLog(i).setChecked(false);
     Ok(dialog);
@@ -167,9 +167,9 @@ TEST_F(FrmLogOptionsTest, OkWithAnIntervalOutsideTheListAndAllBoxesClearedStores
     EXPECT_NE(ReadFile(values.IniFileName).find("Log Rate=\r\n"), std::string::npos);
 }
 
-TEST_F(FrmLogOptionsTest, OkRebuildsTheListInTheFixedOrderAndStoresTheInterval) {
+TEST_F(LogOptionsDialogTest, OkRebuildsTheListInTheFixedOrderAndStoresTheInterval) {
     values.LogRegisterList = "";
-    FrmLogOptions dialog(values);
+    LogOptionsDialog dialog(values);
     for (const int i : {8, 5, 0, 7})
         dialog.chkLog(i).setChecked(true);
     dialog.cboLog().setCurrentIndex(4);
@@ -189,15 +189,15 @@ TEST_F(FrmLogOptionsTest, OkRebuildsTheListInTheFixedOrderAndStoresTheInterval) 
     profile::GetString("System", "Comm Port", "", port, 60, values.IniFileName);
     EXPECT_EQ(port, "1");
 
-    FrmLogOptions reopened(values);
+    LogOptionsDialog reopened(values);
     EXPECT_EQ(Boxes(reopened),
               (std::vector<bool>{true, false, false, false, false, true, false, true, true}));
     EXPECT_EQ(reopened.cboLog().currentText(), QStringLiteral("30"));
 }
 
-TEST_F(FrmLogOptionsTest, TheCsvChoiceIsWrittenOnlyWhenOkChangesIt) {
+TEST_F(LogOptionsDialogTest, TheCsvChoiceIsWrittenOnlyWhenOkChangesIt) {
     {
-        FrmLogOptions untouched(values);
+        LogOptionsDialog untouched(values);
         EXPECT_FALSE(untouched.chkCsv().isChecked());
         EXPECT_EQ(untouched.chkCsv().text(), QStringLiteral("Also write CSV"));
         Ok(untouched);
@@ -206,14 +206,14 @@ TEST_F(FrmLogOptionsTest, TheCsvChoiceIsWrittenOnlyWhenOkChangesIt) {
     EXPECT_FALSE(values.WriteCsv);
 
     {
-        FrmLogOptions ticking(values);
+        LogOptionsDialog ticking(values);
         ticking.chkCsv().setChecked(true);
         Ok(ticking);
     }
     EXPECT_TRUE(values.WriteCsv);
     EXPECT_EQ(Setting("Write CSV"), "True");
 
-    FrmLogOptions reopened(values);
+    LogOptionsDialog reopened(values);
     EXPECT_TRUE(reopened.chkCsv().isChecked());
     reopened.chkCsv().setChecked(false);
     Ok(reopened);
@@ -221,15 +221,15 @@ TEST_F(FrmLogOptionsTest, TheCsvChoiceIsWrittenOnlyWhenOkChangesIt) {
     EXPECT_EQ(Setting("Write CSV"), "False");
 }
 
-TEST_F(FrmLogOptionsTest, CancelEscapeAndTheCloseBoxChangeNothing) {
-    const std::function<void(FrmLogOptions&)> ways[] = {
-        [](FrmLogOptions& d) { d.CmdCancelClick(); },
-        [](FrmLogOptions& d) { d.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); },
-        [](FrmLogOptions& d) {
+TEST_F(LogOptionsDialogTest, CancelEscapeAndTheCloseBoxChangeNothing) {
+    const std::function<void(LogOptionsDialog&)> ways[] = {
+        [](LogOptionsDialog& d) { d.CmdCancelClick(); },
+        [](LogOptionsDialog& d) { d.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); },
+        [](LogOptionsDialog& d) {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(&d, &escape);
         },
-        [](FrmLogOptions& d) {
+        [](LogOptionsDialog& d) {
             d.show();
             d.close();
         },
@@ -238,7 +238,7 @@ TEST_F(FrmLogOptionsTest, CancelEscapeAndTheCloseBoxChangeNothing) {
     values.LogRate = "15";
     for (std::size_t way = 0; way < std::size(ways); ++way) {
         SCOPED_TRACE(way);
-        FrmLogOptions dialog(values);
+        LogOptionsDialog dialog(values);
         dialog.chkLog(0).setChecked(true);
         dialog.chkLog(1).setChecked(false);
         dialog.cboLog().setCurrentIndex(5);
@@ -250,15 +250,15 @@ TEST_F(FrmLogOptionsTest, CancelEscapeAndTheCloseBoxChangeNothing) {
         EXPECT_EQ(values.LogRate, "15");
         EXPECT_FALSE(values.WriteCsv);
         EXPECT_EQ(ReadFile(values.IniFileName), Settings);
-        FrmLogOptions reopened(values);
+        LogOptionsDialog reopened(values);
         EXPECT_EQ(Boxes(reopened),
                   (std::vector<bool>{false, true, false, false, false, false, true, false, false}));
         EXPECT_EQ(reopened.cboLog().currentText(), QStringLiteral("15"));
     }
 }
 
-TEST_F(FrmLogOptionsTest, EnterPressesOk) {
-    FrmLogOptions dialog(values);
+TEST_F(LogOptionsDialogTest, EnterPressesOk) {
+    LogOptionsDialog dialog(values);
     dialog.show();
     dialog.chkLog(3).setChecked(false);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -268,7 +268,7 @@ TEST_F(FrmLogOptionsTest, EnterPressesOk) {
     EXPECT_EQ(Setting("DTC"), "False");
 }
 
-TEST_F(FrmLogOptionsTest, ShowLogOptionsOpensModallyAtItsScreenPosition) {
+TEST_F(LogOptionsDialogTest, ShowLogOptionsOpensModallyAtItsScreenPosition) {
     QWidget owner;
     QPoint shownAt;
     bool wasModal = false;

@@ -12,12 +12,12 @@ namespace quorvel {
 
 // Owns the serial port from start-up until the end or the next port switch, turns the board's
 // reply bytes into the reply list, and opens numbered ports with the messages the user needs.
-class FrmComm {
+class SerialLink {
 public:
-    FrmComm(SerialPort& port, Runtime& runtime, Dialogs& dialogs, std::string applicationTitle);
-    FrmComm(const FrmComm&) = delete;
-    FrmComm& operator=(const FrmComm&) = delete;
-    ~FrmComm();
+    SerialLink(SerialPort& port, Runtime& runtime, Dialogs& dialogs, std::string applicationTitle);
+    SerialLink(const SerialLink&) = delete;
+    SerialLink& operator=(const SerialLink&) = delete;
+    ~SerialLink();
 
     // Closes the port if open, then opens port `iPort`. 0 when the port is now open, otherwise the
     // number of the last step that failed (8002 missing, 8005 in use, 8018 not open, or another).

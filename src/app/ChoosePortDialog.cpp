@@ -1,4 +1,4 @@
-#include "app/FrmChoosePort.h"
+#include "app/ChoosePortDialog.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -38,7 +38,8 @@ std::string DeviceNameOrigin(const PortDevice& device, int portNumber) {
     return "the system's usual name for port " + std::to_string(portNumber);
 }
 
-FrmChoosePort::FrmChoosePort(SerialDeviceLister lister, CurrentDevice current, int portInUse, QWidget* parent)
+ChoosePortDialog::ChoosePortDialog(SerialDeviceLister lister, CurrentDevice current, int portInUse,
+                                   QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_lister(std::move(lister)), m_current(std::move(current)) {
     setObjectName(QStringLiteral("frmChoosePort"));
@@ -89,8 +90,8 @@ FrmChoosePort::FrmChoosePort(SerialDeviceLister lister, CurrentDevice current, i
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(cmdRefresh, &QPushButton::clicked, this, &FrmChoosePort::Refresh);
-    connect(m_lstDevices, &QTableWidget::itemSelectionChanged, this, &FrmChoosePort::UpdateOk);
+    connect(cmdRefresh, &QPushButton::clicked, this, &ChoosePortDialog::Refresh);
+    connect(m_lstDevices, &QTableWidget::itemSelectionChanged, this, &ChoosePortDialog::UpdateOk);
     connect(m_lstDevices, &QTableWidget::cellDoubleClicked, this, [this] {
         if (Selection())
             accept();
@@ -110,11 +111,11 @@ FrmChoosePort::FrmChoosePort(SerialDeviceLister lister, CurrentDevice current, i
     ShowCurrent();
 }
 
-int FrmChoosePort::SelectedPort() const {
+int ChoosePortDialog::SelectedPort() const {
     return m_optPort2->isChecked() ? 2 : 1;
 }
 
-void FrmChoosePort::Refresh() {
+void ChoosePortDialog::Refresh() {
     const std::optional<Choice> before = Selection();
     const PortDevice port1 = m_current(1);
     const PortDevice port2 = m_current(2);
@@ -153,7 +154,7 @@ void FrmChoosePort::Refresh() {
     UpdateOk();
 }
 
-bool FrmChoosePort::SelectDevice(const std::string& name) {
+bool ChoosePortDialog::SelectDevice(const std::string& name) {
     for (std::size_t row = 0; row < m_entries.size(); ++row) {
         if (Names(m_entries[row], name)) {
             m_lstDevices->selectRow(static_cast<int>(row));
@@ -163,7 +164,7 @@ bool FrmChoosePort::SelectDevice(const std::string& name) {
     return false;
 }
 
-void FrmChoosePort::ShowCurrent() {
+void ChoosePortDialog::ShowCurrent() {
     const int port = SelectedPort();
     const PortDevice device = m_current(port);
     // The row of what the port opens now is selected; when that is not there, the user's row stays.
@@ -173,7 +174,7 @@ void FrmChoosePort::ShowCurrent() {
     UpdateOk();
 }
 
-std::optional<FrmChoosePort::Choice> FrmChoosePort::Selection() const {
+std::optional<ChoosePortDialog::Choice> ChoosePortDialog::Selection() const {
     const QList<QTableWidgetItem*> selected = m_lstDevices->selectedItems();
     if (selected.isEmpty())
         return std::nullopt;
@@ -183,14 +184,14 @@ std::optional<FrmChoosePort::Choice> FrmChoosePort::Selection() const {
     return Choice{SelectedPort(), m_entries[row].path};
 }
 
-void FrmChoosePort::UpdateOk() {
+void ChoosePortDialog::UpdateOk() {
     m_cmdOK->setEnabled(Selection().has_value());
 }
 
-std::optional<FrmChoosePort::Choice> ShowChoosePort(SerialDeviceLister lister,
-                                                    FrmChoosePort::CurrentDevice current, int portInUse,
-                                                    QWidget* parent) {
-    FrmChoosePort dialog(std::move(lister), std::move(current), portInUse, parent);
+std::optional<ChoosePortDialog::Choice> ShowChoosePort(SerialDeviceLister lister,
+                                                       ChoosePortDialog::CurrentDevice current, int portInUse,
+                                                       QWidget* parent) {
+    ChoosePortDialog dialog(std::move(lister), std::move(current), portInUse, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.Selection();

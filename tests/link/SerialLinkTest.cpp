@@ -4,13 +4,13 @@
 namespace quorvel::test {
 namespace {
 
-using FrmCommTest = LinkFixture;
+using SerialLinkTest = LinkFixture;
 
-TEST_F(FrmCommTest, OpensThePortAfterHalfASecond) {
+TEST_F(SerialLinkTest, OpensThePortAfterHalfASecond) {
     VirtualRuntime rt;
     ScriptedPort fresh(rt);
     ScriptedDialogs box;
-    FrmComm owner(fresh, rt, box, "Quorvel Monitor");
+    SerialLink owner(fresh, rt, box, "Quorvel Monitor");
     std::int16_t portNumber = 3;
     const double start = rt.NowSeconds();
     EXPECT_EQ(owner.ValidateCommPort(portNumber), 0);
@@ -20,7 +20,7 @@ TEST_F(FrmCommTest, OpensThePortAfterHalfASecond) {
     EXPECT_TRUE(box.Messages().empty());
 }
 
-TEST_F(FrmCommTest, ReopeningClosesFirstAndWaitsBothTimes) {
+TEST_F(SerialLinkTest, ReopeningClosesFirstAndWaitsBothTimes) {
     const double start = runtime.NowSeconds();
     std::int16_t portNumber = 2;
     EXPECT_EQ(comm.ValidateCommPort(portNumber), 0);
@@ -29,7 +29,7 @@ TEST_F(FrmCommTest, ReopeningClosesFirstAndWaitsBothTimes) {
     EXPECT_NEAR(runtime.NowSeconds() - start, 1.0, 1e-9);
 }
 
-TEST_F(FrmCommTest, FailuresShowTheirMessageAndReturnTheirNumber) {
+TEST_F(SerialLinkTest, FailuresShowTheirMessageAndReturnTheirNumber) {
     struct Case {
         Result failure;
         std::string message; // empty: no message
@@ -86,11 +86,11 @@ TEST_F(FrmCommTest, FailuresShowTheirMessageAndReturnTheirNumber) {
     }
 }
 
-TEST_F(FrmCommTest, BytesBeforeTheFirstFrameAreDropped) {
+TEST_F(SerialLinkTest, BytesBeforeTheFirstFrameAreDropped) {
     VirtualRuntime rt;
     ScriptedPort fresh(rt);
     ScriptedDialogs box;
-    FrmComm owner(fresh, rt, box, "Quorvel Monitor");
+    SerialLink owner(fresh, rt, box, "Quorvel Monitor");
     std::int16_t portNumber = 1;
     owner.ValidateCommPort(portNumber);
     fresh.SetRThreshold(5);
@@ -100,7 +100,7 @@ TEST_F(FrmCommTest, BytesBeforeTheFirstFrameAreDropped) {
     EXPECT_TRUE(fresh.Input().empty());
 }
 
-TEST_F(FrmCommTest, ReceiveListsEveryByteOfTheNotificationInOrder) {
+TEST_F(SerialLinkTest, ReceiveListsEveryByteOfTheNotificationInOrder) {
     comm.AwaitingReply = true;
     port.SetRThreshold(5);
     port.DeliverAt(runtime.NowSeconds() + 0.01, {0xAA, 1, 2, 3, 4, 0xAA, 6, 7, 8, 9});
@@ -110,7 +110,7 @@ TEST_F(FrmCommTest, ReceiveListsEveryByteOfTheNotificationInOrder) {
     EXPECT_EQ(comm.ReplyBytes.Element(10), 9);
 }
 
-TEST_F(FrmCommTest, SendNotificationEmptiesTheList) {
+TEST_F(SerialLinkTest, SendNotificationEmptiesTheList) {
     comm.AwaitingReply = true;
     port.SetRThreshold(5);
     port.DeliverAt(runtime.NowSeconds() + 0.01, {0xAA, 1, 2, 3, 4});

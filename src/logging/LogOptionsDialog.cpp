@@ -1,4 +1,4 @@
-#include "logging/FrmLogOptions.h"
+#include "logging/LogOptionsDialog.h"
 
 #include "logging/DataLog.h"
 #include "logging/LogNames.h"
@@ -87,7 +87,7 @@ QPushButton* AddButton(QWidget* dialog, const Twips& twips, const ButtonPlace& p
 
 } // namespace
 
-FrmLogOptions::FrmLogOptions(const ProgramValues& values, QWidget* parent, const Twips& twips)
+LogOptionsDialog::LogOptionsDialog(const ProgramValues& values, QWidget* parent, const Twips& twips)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_values(values), m_twips(twips) {
@@ -114,15 +114,15 @@ FrmLogOptions::FrmLogOptions(const ProgramValues& values, QWidget* parent, const
     m_chkCsv->adjustSize();
     m_cmdOK = AddButton(this, m_twips, OkButton);
     m_cmdOK->setDefault(true);
-    connect(m_cmdOK, &QPushButton::clicked, this, &FrmLogOptions::CmdOkClick);
+    connect(m_cmdOK, &QPushButton::clicked, this, &LogOptionsDialog::CmdOkClick);
     // Esc and the close box end in reject() as well.
     m_cmdCancel = AddButton(this, m_twips, CancelButton);
-    connect(m_cmdCancel, &QPushButton::clicked, this, &FrmLogOptions::CmdCancelClick);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &LogOptionsDialog::CmdCancelClick);
 
     Load();
 }
 
-void FrmLogOptions::SetUpWindow() {
+void LogOptionsDialog::SetUpWindow() {
     setObjectName(QStringLiteral("frmLogOptions"));
     setWindowTitle(QString::fromLatin1(Caption));
     setFixedSize(m_twips.Size(WidthTwips, HeightTwips));
@@ -138,7 +138,7 @@ void FrmLogOptions::SetUpWindow() {
     setFont(dialogFont);
 }
 
-void FrmLogOptions::Load() {
+void LogOptionsDialog::Load() {
     m_cboLog->clear();
     m_cboLog->addItems(Intervals);
     // Compared as numbers, so "10" and "10.0" from the settings file both select "10"; any
@@ -157,11 +157,11 @@ void FrmLogOptions::Load() {
     m_chkCsv->setChecked(m_values.WriteCsv);
 }
 
-void FrmLogOptions::CmdOkClick() {
+void LogOptionsDialog::CmdOkClick() {
     accept();
 }
 
-LogOptionsChoice FrmLogOptions::Choice() const {
+LogOptionsChoice LogOptionsDialog::Choice() const {
     LogOptionsChoice choice;
     for (std::size_t i = 0; i < m_chkLog.size(); ++i)
         choice.logged[i] = m_chkLog[i]->isChecked();
@@ -171,17 +171,17 @@ LogOptionsChoice FrmLogOptions::Choice() const {
     return choice;
 }
 
-void FrmLogOptions::CmdCancelClick() {
+void LogOptionsDialog::CmdCancelClick() {
     reject();
 }
 
-void FrmLogOptions::ShowForm() {
+void LogOptionsDialog::ShowForm() {
     move(m_twips.Point(4000, 2000));
     exec();
 }
 
 std::optional<LogOptionsChoice> ShowLogOptions(const ProgramValues& values, QWidget* parent) {
-    FrmLogOptions dialog(values, parent, Twips::ForPrimaryScreen());
+    LogOptionsDialog dialog(values, parent, Twips::ForPrimaryScreen());
     dialog.ShowForm();
     if (dialog.result() != QDialog::Accepted)
         return std::nullopt;

@@ -18,7 +18,7 @@ namespace quorvel {
 
 // "Choose Port": the serial devices that are there now, and which program port (1 or 2) the
 // chosen one becomes. The dialog only chooses; writing the choice and switching is the caller's.
-class FrmChoosePort final : public QDialog {
+class ChoosePortDialog final : public QDialog {
 public:
     struct Choice {
         int portNumber = 1;
@@ -28,7 +28,8 @@ public:
     using CurrentDevice = std::function<PortDevice(int portNumber)>;
 
     // `portInUse` is preselected (port 1 for any number but 2), and with it the row of its device.
-    FrmChoosePort(SerialDeviceLister lister, CurrentDevice current, int portInUse, QWidget* parent = nullptr);
+    ChoosePortDialog(SerialDeviceLister lister, CurrentDevice current, int portInUse,
+                     QWidget* parent = nullptr);
 
     // Lists the devices again (the Refresh button), keeping the selected device where it still is.
     void Refresh();
@@ -63,8 +64,8 @@ private:
 std::string DeviceNameOrigin(const PortDevice& device, int portNumber);
 
 // Shows the dialog modally; the choice, or nothing when the user cancelled.
-std::optional<FrmChoosePort::Choice> ShowChoosePort(SerialDeviceLister lister,
-                                                    FrmChoosePort::CurrentDevice current, int portInUse,
-                                                    QWidget* parent);
+std::optional<ChoosePortDialog::Choice> ShowChoosePort(SerialDeviceLister lister,
+                                                       ChoosePortDialog::CurrentDevice current, int portInUse,
+                                                       QWidget* parent);
 
 } // namespace quorvel
