@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(KnownCode(link.SendCommandR()), "a reset ends with a known result code");
             break;
         default:
-            Check(link.ReadIDRom().size() == 24, "the ROM ID is eight hex pairs, each with its blank");
+            Check(link.ReadIDRom().Text().size() == 24, "the ROM ID is eight hex pairs, each with its blank");
             break;
         }
         // Bytes the board sends between exchanges.
